@@ -101,7 +101,7 @@ void App::show_modal(const FormDef& def) {
   while (form.is_open() && !quit_) {
     pump();
     if (!form.is_open() || quit_ || has_posted()) continue;
-    backend_->wait_until(next_due());
+    idle_until(next_due());
   }
   modal_stack_.erase(std::remove(modal_stack_.begin(), modal_stack_.end(), &form),
                      modal_stack_.end());
@@ -195,7 +195,7 @@ void App::wait_ms(int ms) {
     pump();
     if (quit_ || now_ms() >= deadline) break;
     if (has_posted()) continue;
-    backend_->wait_until(std::min(deadline, next_due()));
+    idle_until(std::min(deadline, next_due()));
   }
 }
 
@@ -208,7 +208,7 @@ void App::run() {
   while (!quit_) {
     pump();
     if (quit_ || has_posted()) continue;
-    backend_->wait_until(next_due());
+    idle_until(next_due());
   }
 }
 

@@ -128,6 +128,11 @@ class App {
   // The next timer or worker wait due on the clock, or kNever.
   int64_t next_due();
   bool every_worker_waits_on_clock();
+  // The event loop has nothing to do before `due`. On a virtual clock the
+  // clock jumps there, but not while a worker is busy (downloading,
+  // decoding): what it does takes real time, so it is waited for in real
+  // time, and its waits then count from where the clock stands.
+  void idle_until(int64_t due);
 
   void pump();
   bool run_posted();

@@ -42,6 +42,8 @@ struct TextStyle {
   bool bold = false;
   enum class Align { Left, Center, Right } align = Align::Left;
   bool vcenter = true;
+  uint32_t backdrop = 0;  // 0xAARRGGBB filled behind the caption; alpha 0: none
+  int indent_px = 0;      // space before a left-aligned caption
 };
 
 class Control {
@@ -96,6 +98,10 @@ class Control {
   const TextStyle& style() const { guard(); return style_; }
   bool multiline() const { guard(); return multiline_; }
   void set_multiline(bool v) { guard(); multiline_ = v; }
+  // Picture boxes: the picture is drawn scaled to cover the box (a design
+  // state; `picture` still reads back the very bytes written).
+  bool picture_fills() const { guard(); return picture_fills_; }
+  void set_picture_fills(bool v) { guard(); picture_fills_ = v; }
 
   // Raw picture bytes (GIF, JPEG or BMP), read back exactly as written.
   const Bytes& picture() const { guard(); return picture_; }
@@ -198,6 +204,7 @@ class Control {
   bool visible_ = true;
   bool disabled_ = false;
   bool multiline_ = false;
+  bool picture_fills_ = false;
   bool hovered_ = false;
   bool pressed_ = false;
   Pointer pointer_ = Pointer::Arrow;

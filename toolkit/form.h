@@ -18,6 +18,7 @@ enum ControlFlag : unsigned {
   kHidden = 1u << 0,
   kDisabled = 1u << 1,
   kMultiline = 1u << 2,
+  kFillPicture = 1u << 3,  // picture boxes: the picture is scaled to cover the box
 };
 
 // One row of a window's control table, read like the table it comes from.

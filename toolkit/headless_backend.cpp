@@ -13,6 +13,7 @@ void HeadlessBackend::wait_until(int64_t deadline_ms) {
 void HeadlessBackend::control_changed(Control& c, Prop what) {
   if (what == Prop::WindowState && c.is_window() && c.position() == 2)
     minimised.push_back(c.form().name());
+  if (on_change) on_change(c, what);
 }
 
 void HeadlessBackend::navigate(Control& web_view, const Text& url) {

@@ -3,6 +3,7 @@
 // the next timer instead of sleeping, a settable desktop, and records of what
 // the windows asked of the window system.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ class HeadlessBackend : public Backend {
     int current = -1;
   };
   std::map<const Control*, History> web_history;
+  // Tests: told of every change of a control, on the GUI thread, with the
+  // clock standing where it changed.
+  std::function<void(Control&, Prop)> on_change;
 
  private:
   std::atomic<int64_t> clock_ms_{0};  // workers read it for their waits

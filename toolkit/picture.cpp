@@ -316,6 +316,11 @@ Rect background_placement(Size picture, Size box) {
   if (picture.width <= 0 || picture.height <= 0) return {};
   if (picture.width < box.width || picture.height < box.height)
     return {0, 0, picture.width, picture.height};
+  return cover_placement(picture, box);
+}
+
+Rect cover_placement(Size picture, Size box) {
+  if (picture.width <= 0 || picture.height <= 0 || box.width <= 0 || box.height <= 0) return {};
   double scale = std::max(static_cast<double>(box.width) / picture.width,
                           static_cast<double>(box.height) / picture.height);
   int w = static_cast<int>(picture.width * scale + 0.5);

@@ -47,4 +47,8 @@ std::optional<Image> decode_picture(std::string_view bytes, Size at_least = {}, 
 // centred; a smaller one stands at the top left in its own size.
 Rect background_placement(Size picture, Size box);
 
+// A picture scaled, larger or smaller, to cover the whole box, keeping its
+// proportions and centred (what spills over is cut).
+Rect cover_placement(Size picture, Size box);
+
 }  // namespace velk::tk

@@ -91,6 +91,19 @@ bool App::every_worker_waits_on_clock() {
   return posted_.empty() && waiting > 0 && waiting == live_workers_;
 }
 
+void App::idle_until(int64_t due) {
+  if (backend_->virtual_clock()) {
+    std::unique_lock lock(mutex_);
+    int waiting = 0;
+    for (ClockWait* wait : clock_waits_) waiting += wait->released ? 0 : 1;
+    if (live_workers_ > waiting) {
+      if (posted_.empty()) cv_.wait_for(lock, std::chrono::milliseconds(5));
+      return;
+    }
+  }
+  backend_->wait_until(due);
+}
+
 // ---------------------------------------------------------------- threads
 
 void App::start_worker(std::function<void(Worker&)> routine) {

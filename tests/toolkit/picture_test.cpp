@@ -219,5 +219,26 @@ TEST(Pictures, BackgroundPlacementCoversLargerPicturesAndCentresThem) {
         << c.picture.width << "x" << c.picture.height << " in " << c.box.width << "x" << c.box.height;
 }
 
+TEST(Pictures, CoverPlacementScalesEverySizeToFillTheBox) {
+  struct Case {
+    Size picture, box;
+    Rect expected;
+  };
+  const Case cases[] = {
+      // A large news picture in the focus box: reduced, centred, cut left and right.
+      {{1920, 1080}, {298, 198}, {-27, 0, 352, 198}},
+      // A smaller one is enlarged to fill it too.
+      {{149, 99}, {298, 198}, {0, 0, 298, 198}},
+      {{100, 200}, {146, 124}, {0, -84, 146, 292}},
+      {{146, 124}, {146, 124}, {0, 0, 146, 124}},
+      // Nothing to place.
+      {{0, 10}, {146, 124}, {0, 0, 0, 0}},
+      {{10, 10}, {0, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cover_placement(c.picture, c.box), c.expected)
+        << c.picture.width << "x" << c.picture.height << " in " << c.box.width << "x" << c.box.height;
+}
+
 }  // namespace
 }  // namespace velk::tk

@@ -125,6 +125,29 @@ TEST_F(Workers, AWaitOnTheClockPassesInVirtualTimeWithTimersFiringOnTheWay) {
       << "30 s of virtual time took real seconds";
 }
 
+// A handler that waits while events go on (a nested loop) must not run the
+// virtual clock ahead while a worker does real work: the worker's later
+// waits would otherwise count from a clock that leapt on meanwhile.
+TEST_F(Workers, ANestedWaitHoldsTheClockWhileAWorkerIsBusy) {
+  app().show(relay_form());
+  std::atomic<bool> release{false};
+  std::atomic<int64_t> clock_when_done{-1};
+  app().start_worker([&](Worker&) {
+    while (!release) std::this_thread::yield();  // busy, as a download is
+    clock_when_done = app().now_ms();
+  });
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    release = true;
+  });
+  const int64_t start = app().now_ms();
+  app().wait_ms(3000);
+  releaser.join();
+  app().wait_for_workers();
+  EXPECT_EQ(app().now_ms() - start, 3000);
+  EXPECT_EQ(clock_when_done - start, 0) << "the clock moved while the worker was busy";
+}
+
 TEST_F(Workers, WaitsOfSeveralWorkersEndInTheOrderOfTheirTimes) {
   Form& f = app().show(relay_form());
   for (int ms : {3000, 1000, 2000}) {

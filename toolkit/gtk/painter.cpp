@@ -82,21 +82,23 @@ cairo_surface_t* moved_to(cairo_surface_t* image, cairo_surface_t* screen) {
 }  // namespace
 
 PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes& bytes, Size box,
-                                       bool as_background, cairo_surface_t* screen) {
+                                       Fit fit, cairo_surface_t* screen) {
   if (bytes.empty() || box.width <= 0 || box.height <= 0) return {};
   auto [it, made] = entries_.try_emplace({&c, slot});
   Entry& e = it->second;
-  if (!made && e.box == box && e.as_background == as_background) return e.placed;
+  if (!made && e.box == box && e.fit == fit) return e.placed;
   if (e.placed.surface) cairo_surface_destroy(e.placed.surface);
-  e = Entry{{}, box, as_background};
-  // A background larger than its box is decoded no larger than it must be;
-  // a picture at its own size no further than the box shows it.
-  auto img = as_background ? decode_picture(bytes, box) : decode_picture(bytes, {}, box);
+  e = Entry{{}, box, fit};
+  // A picture scaled to its box is decoded no larger than it must be; a
+  // picture at its own size no further than the box shows it.
+  auto img = fit == Fit::kOwnSize ? decode_picture(bytes, {}, box) : decode_picture(bytes, box);
   if (!img) return {};
   cairo_surface_t* decoded = surface_from(*img);
   const Size natural{img->width, img->height};
   img.reset();
-  const Rect place = as_background ? background_placement(natural, box) : Rect{0, 0, natural.width, natural.height};
+  const Rect place = fit == Fit::kBackground ? background_placement(natural, box)
+                     : fit == Fit::kCover    ? cover_placement(natural, box)
+                                             : Rect{0, 0, natural.width, natural.height};
   if (place.width <= 0 || place.height <= 0) {
     cairo_surface_destroy(decoded);
     return {};
@@ -123,9 +125,9 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
 // ---------------------------------------------------------------- painting
 
 void Painter::paint_picture(cairo_t* cr, const Control& c, PictureCache::Slot slot,
-                            const Bytes& bytes, bool as_background) {
+                            const Bytes& bytes, PictureCache::Fit fit) {
   const PictureCache::Placed p =
-      cache_.get(c, slot, bytes, {c.width(), c.height()}, as_background, cairo_get_target(cr));
+      cache_.get(c, slot, bytes, {c.width(), c.height()}, fit, cairo_get_target(cr));
   if (!p.surface) return;
   cairo_set_source_surface(cr, p.surface, p.place.left, p.place.top);
   cairo_paint(cr);
@@ -142,11 +144,14 @@ void Painter::paint_caption(cairo_t* cr, const Control& c, uint32_t color, bool 
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-  pango_layout_set_width(layout, c.width() * PANGO_SCALE);
+  const int indent = std::clamp(st.indent_px, 0, c.width());
+  pango_layout_set_width(layout, (c.width() - 2 * indent) * PANGO_SCALE);
   if (c.multiline()) {
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   } else {
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    // A link's text too long for its box ends in an ellipsis rather than a cut glyph.
+    pango_layout_set_ellipsize(layout, c.kind() == Kind::HyperlinkBox ? PANGO_ELLIPSIZE_END
+                                                                       : PANGO_ELLIPSIZE_NONE);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
   }
   pango_layout_set_alignment(layout, st.align == TextStyle::Align::Center  ? PANGO_ALIGN_CENTER
@@ -164,8 +169,14 @@ void Painter::paint_caption(cairo_t* cr, const Control& c, uint32_t color, bool 
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, c.width(), c.height());
   cairo_clip(cr);
+  if (st.backdrop >> 24) {
+    // A strip that keeps the text readable over any picture beneath it.
+    cairo_set_source_rgba(cr, ((st.backdrop >> 16) & 0xFF) / 255.0, ((st.backdrop >> 8) & 0xFF) / 255.0,
+                          (st.backdrop & 0xFF) / 255.0, (st.backdrop >> 24) / 255.0);
+    cairo_paint(cr);
+  }
   set_rgb(cr, color);
-  cairo_move_to(cr, 0, y);
+  cairo_move_to(cr, indent, y);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
   g_object_unref(layout);
@@ -177,22 +188,24 @@ void Painter::paint_own(cairo_t* cr, const Control& c) {
   switch (c.kind()) {
     case Kind::Window:
       fill_rect(cr, own, 0xF0F0F0);
-      paint_picture(cr, c, PictureCache::kBackground, c.background_picture(), true);
+      paint_picture(cr, c, PictureCache::kBackground, c.background_picture(), PictureCache::Fit::kBackground);
       break;
     case Kind::PictureBox:
     case Kind::ShapeBox:
-      paint_picture(cr, c, PictureCache::kBackground, c.background_picture(), true);
-      paint_picture(cr, c, PictureCache::kPicture, c.picture(), false);
+      paint_picture(cr, c, PictureCache::kBackground, c.background_picture(), PictureCache::Fit::kBackground);
+      paint_picture(cr, c, PictureCache::kPicture, c.picture(),
+                    c.picture_fills() ? PictureCache::Fit::kCover : PictureCache::Fit::kOwnSize);
       break;
     case Kind::Label:
-      paint_picture(cr, c, PictureCache::kBackground, c.background_picture(), true);
+      paint_picture(cr, c, PictureCache::kBackground, c.background_picture(), PictureCache::Fit::kBackground);
       paint_caption(cr, c, c.style().color, false);
       break;
     case Kind::TransparentLabel:
       paint_caption(cr, c, c.style().color, false);
       break;
     case Kind::HyperlinkBox:
-      paint_caption(cr, c, c.style().color, true);
+      // Links look like links: the pointed-at one is underlined.
+      paint_caption(cr, c, c.style().color, c.hovered());
       break;
     case Kind::PictureButton: {
       PictureCache::Slot slot = PictureCache::kPicture;
@@ -200,7 +213,7 @@ void Painter::paint_own(cairo_t* cr, const Control& c) {
       if (&now == &c.hover_picture()) slot = PictureCache::kHover;
       if (&now == &c.pressed_picture()) slot = PictureCache::kPressed;
       if (&now == &c.disabled_picture()) slot = PictureCache::kDisabled;
-      paint_picture(cr, c, slot, now, false);
+      paint_picture(cr, c, slot, now, PictureCache::Fit::kOwnSize);
       paint_caption(cr, c, c.disabled() ? 0x808080 : c.style().color, false);
       break;
     }

@@ -35,7 +35,13 @@ class PictureCache {
   // every later paint is a copy on the server rather than an upload.
   // `box`: the control's size. A picture drawn at its own size is decoded
   // only as far as the box shows it.
-  Placed get(const Control& c, Slot slot, const Bytes& bytes, Size box, bool as_background,
+  // How a picture goes into its control.
+  enum class Fit {
+    kOwnSize,     // at its own size from the top left, cut at the box
+    kBackground,  // the background rule (picture.h)
+    kCover,       // scaled to cover the box, centred, whatever its size
+  };
+  Placed get(const Control& c, Slot slot, const Bytes& bytes, Size box, Fit fit,
              cairo_surface_t* screen = nullptr);
   void forget(const Control& c);
 
@@ -43,7 +49,7 @@ class PictureCache {
   struct Entry {
     Placed placed;
     Size box;  // the box it was made for
-    bool as_background = false;
+    Fit fit = Fit::kOwnSize;
   };
   std::map<std::pair<const Control*, int>, Entry> entries_;
 };
@@ -60,7 +66,7 @@ class Painter {
   void paint_subtree(cairo_t* cr, const Control& c);
   void paint_own(cairo_t* cr, const Control& c);
   void paint_picture(cairo_t* cr, const Control& c, PictureCache::Slot slot, const Bytes& bytes,
-                     bool as_background);
+                     PictureCache::Fit fit);
   void paint_caption(cairo_t* cr, const Control& c, uint32_t color, bool underline);
 
   PictureCache& cache_;
