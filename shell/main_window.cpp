@@ -13,6 +13,8 @@
 #include "shell/address_bar.h"
 #include "shell/carousel.h"
 #include "shell/home_search.h"
+#include "shell/news_panel.h"
+#include "shell/news_scraper.h"
 #include "shell/shared_state.h"
 #include "shell/skin_pictures.h"
 #include "shell/tiles.h"
@@ -132,6 +134,17 @@ void on_时钟2_fired(EventArgs& e) {
   RestoreHintIfEmpty(e.form, "编辑框1", "透明标签3", kAddressHint);
 }
 
+// One-shot, 300 ms after start-up: the portal workers. The video worker
+// starts 3 s after the news worker (it comes with its panel).
+void on_时钟3_fired(EventArgs& e) {
+  e.control.set_timer_period(0);
+  const WindowId home = e.form.id();
+  app().start_worker([home, link_regex = Patterns.link_regex.Copy()](Worker& worker) {
+    NewsScraper(worker, home, link_regex);
+  });
+  app().wait_ms(3000);
+}
+
 // ------------------------------------------------------------------ design
 
 FormDef make_main_window() {
@@ -154,7 +167,6 @@ FormDef make_main_window() {
           {"意见反馈", Kind::PictureButton, 2, 11, 96, 20, "菜单"},
           TimerRow("时钟2", 1000),
           TimerRow("时钟3", 300),
-          TimerRow("时钟4", 3000),
           TimerRow("热播焦点时钟1", 300),
           TimerRow("时钟更新", 0),
       },
@@ -174,6 +186,7 @@ FormDef make_main_window() {
           {"关于Velk", Event::Clicked, on_关于Velk_clicked},
           {"检测新版", Event::Clicked, on_检测新版_clicked},
           {"时钟2", Event::TimerFired, on_时钟2_fired},
+          {"时钟3", Event::TimerFired, on_时钟3_fired},
       },
       "Velk",
   };
@@ -196,6 +209,7 @@ FormDef make_main_window() {
   def.add(AddressBarPart());
   def.add(HomeSearchRowPart());
   def.add(TilesPart());
+  def.add(NewsPanelPart());
   // The drawn top-level controls, top of the z-order first.
   def.stacking = {
       "网购精选", "风云时讯", "透明标签3", "透明标签2", "图片框4", "编辑框3",

@@ -7,6 +7,7 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "shell/browser_window.h"
+#include "shell/promotions.h"
 #include "shell/shared_state.h"
 
 namespace velk {
@@ -121,9 +122,7 @@ FormPart TilesPart() {
       "tiles",
       {
           {"外形框1", Kind::ShapeBox, 200, 225, 500, 320},
-          // The tile area: promotion slots, highlight bar, tiles.
-          {"推广1", Kind::PictureBox, 0, 239, 247, 80, "外形框1", Hand},
-          {"推广2", Kind::PictureBox, 253, 240, 247, 80, "外形框1", Hand},
+          // The tile area: highlight bar, tiles (and the promotion slots, below).
           {"外形框2", Kind::ShapeBox, 0, 53, 120, 20, "外形框1"},
           {"图片框3", Kind::PictureBox, 97, 0, 20, 20, "外形框2"},
           {"透明标签1", Kind::TransparentLabel, 2, 0, 62, 20, "外形框2", Hand},
@@ -157,6 +156,7 @@ FormPart TilesPart() {
     part.bindings.push_back({tile, Event::MouseMoved, on_tile_mouse_moved});
     part.bindings.push_back({tile, Event::LeftPressed, on_tile_left_pressed});
   }
+  part.add(PromotionSlotsPart());
   return part;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "platform/codepage.h"
@@ -30,14 +31,26 @@ class ShellTest : public HeadlessTest {
     std::filesystem::remove(dir_.native() + "/Velk");
     set_run_directory(dir_.text());
     vendor_.on("/marun.html", HttpReply::ok(kVersionPage, "text/plain"));
-    point_endpoint("vendor", vendor_.base_url());
+    // No test reaches outside: every host is the vendor's loopback server,
+    // which knows only the paths a test gives it.
+    for (const char* key : {"vendor", "baidu", "sogou", "taobao", "suggest", "guokr", "huanqiu",
+                            "huanqiu_finance", "baidu_news", "video"})
+      endpoints_[key] = vendor_.base_url();
+    write_endpoints();
     ExitCleanup();  // shared state as at process start
   }
   ~ShellTest() override { unsetenv("VELK_ENDPOINTS"); }
 
   // Points one outside endpoint elsewhere through VELK_ENDPOINTS.
   void point_endpoint(const std::string& key, const std::string& base) {
-    std::ofstream(dir_.native() + "/endpoints.ini") << "[endpoints]\r\n" << key << "=" << base << "\r\n";
+    endpoints_[key] = base;
+    write_endpoints();
+  }
+  void write_endpoints() {
+    std::ofstream file(dir_.native() + "/endpoints.ini");
+    file << "[endpoints]\r\n";
+    for (const auto& [key, base] : endpoints_) file << key << "=" << base << "\r\n";
+    file.close();
     setenv("VELK_ENDPOINTS", (dir_.native() + "/endpoints.ini").c_str(), 1);
     reload_endpoints_for_tests();
   }
@@ -56,6 +69,7 @@ class ShellTest : public HeadlessTest {
 
   TempDir dir_;
   LoopbackHttpServer vendor_;
+  std::map<std::string, std::string> endpoints_;
 };
 
 }  // namespace velk::test

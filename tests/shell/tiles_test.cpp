@@ -96,6 +96,9 @@ TEST_F(Tiles, ReloadRunsWhileTheHomeWindowIsHidden) {
 
 TEST_F(Tiles, AFileEmptiedOnceIsTakenOnlyWhenSeenEmptyAgain) {
   start();
+  // Past the start of the portal workers, whose handler waits 3 s while
+  // events (the reloads among them) go on.
+  app().wait_ms(3500);
   const Text before = TileTitle[2];
   write_run_file("\\velkZui.t", "");  // a rewrite caught after its truncation
   app().wait_ms(1000);

@@ -1,0 +1,115 @@
+"""The portal's pictures: the news panel's card (GIF, art/main/), the
+vendor's two promotion banners (GIF 247x80, vendor-site/tuiguang/) and the
+pictures of the offline demo portal's news (JPEG, demo/pictures/).
+
+The card lies under the news panel (620x340): a white sheet with soft
+placeholders where the focus picture (6,6 298x198) and the two picture-news
+items (6,209 and 158,209, 146x124) go, so the panel looks laid out before
+its pictures arrive, and hairlines under the five headline rows (rows of 61
+pixels from 310,6; the third to fifth row one pixel higher). Its corners
+are cut at half coverage, as every piece that stands on the skin."""
+from PIL import Image
+
+from . import skins
+from .chrome import CARD_BORDER, INK, MUTED, rgba
+from .fonts import cjk
+from .gif import save_gif
+from .raster import Canvas, hex_rgb
+
+PANEL = (620, 340)
+FOCUS = (6, 6, 298, 198)
+PICTURE_NEWS = [(6, 209, 146, 124), (158, 209, 146, 124)]
+HEADLINE_ROW_BOTTOMS = [67, 134, 200, 266]
+PLACEHOLDER = hex_rgb("#EEF1F5")
+PLACEHOLDER_MARK = hex_rgb("#CBD3DE")
+TAG_RED = hex_rgb("#C8323A")
+WHITE = (255, 255, 255)
+
+
+def _placeholder(c, box):
+    x, y, w, h = box
+    c.rounded((x, y, x + w, y + h), 4, fill=rgba(PLACEHOLDER))
+    # A small landscape mark: a sun over two hills.
+    cx, cy, s = x + w / 2, y + h / 2, min(w, h) / 6
+    c.ellipse((cx + s * 0.3, cy - s * 1.1, cx + s * 0.9, cy - s * 0.5), fill=rgba(PLACEHOLDER_MARK))
+    c.polygon([(cx - s * 1.5, cy + s), (cx - s * 0.4, cy - s * 0.4), (cx + s * 0.5, cy + s)],
+              rgba(PLACEHOLDER_MARK))
+    c.polygon([(cx - s * 0.2, cy + s), (cx + s * 0.7, cy + s * 0.1), (cx + s * 1.5, cy + s)],
+              rgba(PLACEHOLDER_MARK))
+
+
+def news_card():
+    c = Canvas(*PANEL)
+    c.rounded((0, 0, PANEL[0], PANEL[1]), 8, fill=rgba(WHITE), outline=rgba(CARD_BORDER), width=1)
+    _placeholder(c, FOCUS)
+    for box in PICTURE_NEWS:
+        _placeholder(c, box)
+    for bottom in HEADLINE_ROW_BOTTOMS:
+        c.rect((318, bottom, 606, bottom + 1), rgba(CARD_BORDER))
+    # The headline column's heading, above the lead headline.
+    c.rounded((312, 7, 372, 23), 3, fill=rgba(TAG_RED))
+    c.text((342, 15), "今日要闻", lambda s: cjk("bold", 11 * s), rgba(WHITE))
+    c.text((440, 15), "来自四家新闻网站", lambda s: cjk("regular", 11 * s), rgba(MUTED))
+    return c.result()
+
+
+# --- the vendor's promotion banners ------------------------------------------
+
+BANNERS = [
+    ("推广1.gif", "换个皮肤 换种心情", "五款精选皮肤 一键切换", "#2B7BE4", "#5B4FD8"),
+    ("推广2.gif", "浮动搜索条", "随时随地 一点即搜", "#E0792B", "#D8434F"),
+]
+
+
+def banner(title, line, left, right):
+    c = Canvas(247, 80)
+    strip = Image.linear_gradient("L").rotate(90, expand=True).resize((247 * 4, 80 * 4))
+    a, b = hex_rgb(left), hex_rgb(right)
+    colours = Image.merge("RGB", [strip.point(lambda t, i=i: round(a[i] + (b[i] - a[i]) * t / 255))
+                                  for i in range(3)]).convert("RGBA")
+    mask = c.shape_mask_rounded((0, 0, 247, 80), 8)
+    colours.putalpha(mask.getchannel("A"))
+    c.paste(colours)
+    c.ellipse((180, -30, 290, 80), fill=rgba(WHITE), opacity=0.12)
+    c.ellipse((200, 40, 260, 100), fill=rgba(WHITE), opacity=0.10)
+    c.text((100, 30), title, lambda s: cjk("bold", 19 * s), rgba(WHITE))
+    c.text((100, 56), line, lambda s: cjk("regular", 12 * s), rgba(WHITE), opacity=0.9)
+    return c.result()
+
+
+# --- the demo portal's news pictures -----------------------------------------
+
+# (file, size, skin scene, seed, overlay text)
+DEMO_PICTURES = [
+    ("focus1.jpg", (600, 400), "spring", 11, "春耕"),
+    ("focus2.jpg", (600, 400), "ocean", 12, "港口"),
+    ("focus3.jpg", (600, 400), "dawn", 13, "晨光"),
+    ("news1.jpg", (292, 248), "sunset", 14, "晚霞"),
+    ("news2.jpg", (292, 248), "night", 15, "星空"),
+]
+
+
+def demo_picture(size, scene, seed, word):
+    image = skins.render(size, scene, seed).convert("RGBA")
+    c = Canvas(*size)
+    c.image = image.resize((size[0] * 4, size[1] * 4))
+    c.text((size[0] / 2, size[1] * 0.38), word, lambda s: cjk("bold", size[1] // 5 * s), rgba(INK),
+           opacity=0.18)
+    return c.result().convert("RGB")
+
+
+def write_all(root):
+    paths = []
+    card = root / "art" / "main" / "news_panel.gif"
+    save_gif(news_card(), card)
+    paths.append(card)
+    for name, title, line, left, right in BANNERS:
+        path = root / "vendor-site" / "tuiguang" / name
+        save_gif(banner(title, line, left, right), path)
+        paths.append(path)
+    for name, size, scene, seed, word in DEMO_PICTURES:
+        path = root / "demo" / "pictures" / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(skins.jpeg_bytes(demo_picture(size, scene, seed, word)))
+        paths.append(path)
+    return paths
