@@ -20,7 +20,7 @@ enum class Kind {
   EditBox,
   ListBox,
   HyperlinkBox,
-  ListView,       // shown as an empty frame; nothing in the program fills it
+  ListView,       // shown as a plain white area; nothing in the program fills it
   TabControl,
   Timer,
   BalloonTip,

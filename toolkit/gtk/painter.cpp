@@ -225,11 +225,9 @@ void Painter::paint_own(cairo_t* cr, const Control& c) {
       fill_rect(cr, own, 0xFFFFFF);
       break;
     case Kind::ListView:
+      // Nothing ever fills a list view: a plain white area, without a frame
+      // that would cut through the text lying over it.
       fill_rect(cr, own, 0xFFFFFF);
-      set_rgb(cr, 0xA0A0A0);
-      cairo_rectangle(cr, 0.5, 0.5, c.width() - 1, c.height() - 1);
-      cairo_set_line_width(cr, 1);
-      cairo_stroke(cr);
       break;
     case Kind::TabControl:
       fill_rect(cr, own, 0xF7F7F7);

@@ -1,6 +1,6 @@
 """The portal's pictures: the news panel's card (GIF, art/main/), the
 vendor's two promotion banners (GIF 247x80, vendor-site/tuiguang/) and the
-pictures of the offline demo portal's news (JPEG, demo/pictures/).
+pictures of the offline demo portal's news and videos (JPEG, demo/pictures/).
 
 The card lies under the news panel (620x340): a white sheet with soft
 placeholders where the focus picture (6,6 298x198) and the two picture-news
@@ -86,6 +86,13 @@ DEMO_PICTURES = [
     ("focus3.jpg", (600, 400), "dawn", 13, "晨光"),
     ("news1.jpg", (292, 248), "sunset", 14, "晚霞"),
     ("news2.jpg", (292, 248), "night", 15, "星空"),
+    ("vfocus1.jpg", (834, 480), "dawn", 21, "山河"),
+    ("vfocus2.jpg", (834, 480), "ocean", 22, "海洋"),
+    ("vfocus3.jpg", (834, 480), "night", 23, "夜色"),
+    ("vtile1.jpg", (204, 200), "sunset", 24, "美食"),
+    ("vtile2.jpg", (204, 200), "spring", 25, "球场"),
+    ("vtile3.jpg", (204, 200), "ocean", 26, "江南"),
+    ("vtile4.jpg", (204, 200), "dawn", 27, "森林"),
 ]
 
 

@@ -1,0 +1,122 @@
+// The promotion slots and the news panel with the real Velk program under
+// Xvfb, loopback servers standing in for the vendor and the four news sites:
+// both slots show their pictures and open their addresses; the panel's
+// pictures and headlines show and open their links in the browser window.
+// The worker's waits are real here: the whole run takes about 90 s.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/codepage.h"
+#include "tests/gui/velk_program.h"
+#include "tests/toolkit/test_pictures.h"
+#include "toolkit/app.h"
+
+namespace velk {
+namespace {
+
+using test::LoopbackHttpServer;
+
+constexpr uint32_t kPromo1 = 0xD02828, kPromo2 = 0x2848D0, kGuokr = 0x28A048, kFinance = 0xC0A028,
+                   kHuanqiu = 0x8028C0, kNews1 = 0x28B0B0, kNews2 = 0xE07028;
+
+class Portal : public VelkProgram {
+ protected:
+  Portal() {
+    vendor_.on("/marun.html", HttpReply::ok("2.0", "text/plain"));
+    vendor_.on("/%E6%8E%A8%E5%B9%BF1.txt", HttpReply::ok(site_.url("/promo1.html"), "text/plain"));
+    vendor_.on("/%E6%8E%A8%E5%B9%BF2.txt", HttpReply::ok(site_.url("/promo2.html"), "text/plain"));
+    vendor_.on("/tuiguang/%E6%8E%A8%E5%B9%BF1.gif", HttpReply::ok(test::solid_bmp(247, 80, kPromo1), "image/bmp"));
+    vendor_.on("/tuiguang/%E6%8E%A8%E5%B9%BF2.gif", HttpReply::ok(test::solid_bmp(247, 80, kPromo2), "image/bmp"));
+    const std::string pic = site_.url("/pic/");
+    guokr_.on("/", HttpReply::ok(gbk_to_utf8("<div class=\"focus\"><img src=\"" + pic + "g.bmp\">\r\n"
+                                             "<ul class=\"focus-title\"><a href=\"" + site_.url("/g.html") +
+                                             "\">果壳焦点</a></div></li>")));
+    finance_.on("/", HttpReply::ok(gbk_to_utf8("<div class=\"focusNews\"><img src=\"" + pic + "f.bmp\">\r\n<a href=\"" +
+                                               site_.url("/f.html") + "\">财经焦点</a></div>")));
+    huanqiu_.on("/", HttpReply::ok(gbk_to_utf8("<ul class=\"imgCon\"><img src=\"" + pic + "h.bmp\">\r\n<a href=\"" +
+                                               site_.url("/h.html") + "\">环球焦点</a></dl>")));
+    std::string baidu;
+    for (const char* item : {"hdline0", "bold-item", "hdline4", "hdline2", "hdline5"})
+      baidu += std::string("<li class=\"") + item + "\"><a href=\"" + site_.url(std::string("/") + item + ".html") +
+               "\">新闻标题 " + item + "</a></li>\r\n";
+    baidu += "<div class=\"imagearea-bottom\"><img src=\"" + pic + "p1.bmp\">\r\n<a href=\"" + site_.url("/p1.html") +
+             "\">图闻一</a> </div><div class=\"imagearea-bottom\"></div>"
+             "<div class=\"imagearea-bottom\"><img src=\"" + pic + "p2.bmp\">\r\n<a href=\"" + site_.url("/p2.html") +
+             "\">图闻二</a></div>";
+    baidu_.on("/", HttpReply::ok(baidu));
+    const std::pair<const char*, uint32_t> pictures[] = {
+        {"g", kGuokr}, {"f", kFinance}, {"h", kHuanqiu}, {"p1", kNews1}, {"p2", kNews2}};
+    for (const auto& [name, colour] : pictures)
+      site_.on(std::string("/pic/") + name + ".bmp", HttpReply::ok(test::solid_bmp(298, 198, colour), "image/bmp"));
+    for (const char* page : {"/promo1.html", "/promo2.html", "/g.html", "/f.html", "/h.html", "/hdline0.html",
+                             "/bold-item.html", "/hdline4.html", "/hdline2.html", "/hdline5.html", "/p1.html", "/p2.html"})
+      site_.on(page, HttpReply::ok("<html><body style='background:#fff'>page</body></html>"));
+  }
+
+  void start_velk() {
+    start(vendor_.base_url(), "guokr=" + guokr_.base_url() + "\r\nhuanqiu_finance=" + finance_.base_url() +
+                                  "\r\nhuanqiu=" + huanqiu_.base_url() + "\r\nbaidu_news=" + baidu_.base_url() +
+                                  "\r\n");
+  }
+
+  bool shows(int x, int y, uint32_t colour, std::chrono::milliseconds limit) {
+    return wait_until([&] { return test::near_colour(screen(x, y), colour, 12); }, limit);
+  }
+  bool site_saw(const std::string& path) { return site_.request_count(path) > 0; }
+
+  // Clicks a place of the home window and expects the browser window to
+  // load `path`; then closes the browser window.
+  void opens(int x, int y, const std::vector<std::string>& paths) {
+    click(x, y);
+    EXPECT_TRUE(wait_until([&] { return std::any_of(paths.begin(), paths.end(), [&](auto& p) { return site_saw(p); }); },
+                           15s))
+        << "a click at " << x << "," << y << " opened none of " << paths.front() << "...";
+    ASSERT_TRUE(wait_until([] { return velk_windows() == 2; }, 10s)) << "no browser window";
+    click_screen(1877 + 20, 20);  // its close button
+    ASSERT_TRUE(wait_until([] { return velk_windows() == 1; }, 5s));
+  }
+
+  LoopbackHttpServer guokr_, finance_, huanqiu_, baidu_, site_;
+};
+
+TEST_F(Portal, SlotsAndNewsPanelShowTheirPicturesAndOpenTheirLinks) {
+  tk::App reader(std::make_unique<GtkBackend>());  // reads the screen
+  start_velk();
+  ASSERT_TRUE(wait_for_window(10s));
+  // The slots stand at the foot of the tile area (200,225): hidden at first.
+  const tk::Point slot1{200 + 123, 225 + 239 + 40}, slot2{200 + 253 + 123, 225 + 240 + 40};
+  EXPECT_FALSE(test::near_colour(screen(slot1.x, slot1.y), kPromo1, 12)) << "slot 1 shown before its delay";
+  ASSERT_TRUE(shows(slot1.x, slot1.y, kPromo1, 45s)) << "slot 1 never showed its picture";
+  opens(slot1.x, slot1.y, {"/promo1.html"});
+  ASSERT_TRUE(shows(slot2.x, slot2.y, kPromo2, 45s)) << "slot 2 never showed its picture";
+  opens(slot2.x, slot2.y, {"/promo2.html"});
+
+  // The news panel, once its last picture has been asked for.
+  ASSERT_TRUE(wait_until([&] { return site_saw("/pic/h.bmp"); }, 40s)) << "the news worker did not finish";
+  std::this_thread::sleep_for(1s);
+  click(879, 370);  // the right arrow: the news panel comes to 140,215
+  const int px = 140, py = 215;
+  EXPECT_TRUE(shows(px + 6 + 73, py + 209 + 50, kNews1, 5s)) << "picture news 1";
+  EXPECT_TRUE(shows(px + 158 + 73, py + 209 + 50, kNews2, 5s)) << "picture news 2";
+  EXPECT_TRUE(wait_until([&] {
+    const uint32_t focus = screen(px + 6 + 149, py + 6 + 80);
+    return test::near_colour(focus, kGuokr, 12) || test::near_colour(focus, kFinance, 12) ||
+           test::near_colour(focus, kHuanqiu, 12);
+  }, 5s)) << "focus picture";
+  // The headlines are drawn: dark text on the panel's white card.
+  int ink = 0;
+  for (uint32_t p : GtkBackend::screen_area({50 + px + 312, 50 + py + 25, 280, 24}))
+    if (!test::near_colour(p, 0xFFFFFF, 60)) ++ink;
+  EXPECT_GT(ink, 40) << "headline 1 shows no text";
+  GtkBackend::save_screenshot("news_panel_filled.png");
+
+  opens(px + 312 + 40, py + 25 + 12, {"/hdline0.html"});
+  opens(px + 312 + 40, py + 224 + 12, {"/hdline2.html"});
+  opens(px + 158 + 73, py + 209 + 50, {"/p2.html"});
+  opens(px + 6 + 149, py + 6 + 80, {"/g.html", "/f.html", "/h.html"});
+  EXPECT_EQ(wait_for_exit(0ms), -1) << "Velk ended";
+}
+
+}  // namespace
+}  // namespace velk
