@@ -7,6 +7,7 @@
 #include "portal/gbk_text.h"
 #include "portal/news_blocks.h"
 #include "shell/promotions.h"
+#include "toolkit/picture.h"
 
 namespace velk {
 
@@ -32,10 +33,16 @@ class Panel {
   }
 
   // Downloads the picture and sets it as the box's picture (no bytes when
-  // the download failed).
+  // the download failed). The picture is decoded and scaled for its box
+  // here, so that the GUI thread only copies it when it draws.
   void load(const char* box, const Text& address) {
     Bytes picture = download_url(address, kPortalPictureLimits);
-    worker_.update(home_, [box, picture = std::move(picture)](Form& w) { w[box].set_picture(picture); });
+    const Size size = worker_.call(home_, [box](Form& w) { return Size{w[box].width(), w[box].height()}; })
+                          .value_or(Size{});
+    auto prepared = prepare_cover_picture(picture, size);
+    worker_.update(home_, [box, picture = std::move(picture), prepared = std::move(prepared)](Form& w) {
+      w[box].set_picture(picture, prepared);
+    });
   }
 
   // Read back on the GUI thread, after every hand-over before it.

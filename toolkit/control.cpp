@@ -96,6 +96,15 @@ void Control::set_picture(const Bytes& v) {
   guard();
   if (picture_ == v) return;
   picture_ = v;
+  prepared_picture_.reset();
+  changed(Prop::Picture);
+}
+
+void Control::set_picture(const Bytes& v, std::shared_ptr<const PreparedPicture> prepared) {
+  guard();
+  if (picture_ == v && prepared_picture_ == prepared) return;
+  picture_ = v;
+  prepared_picture_ = std::move(prepared);
   changed(Prop::Picture);
 }
 

@@ -7,12 +7,17 @@
 // that handlers read. A setter that does not change the value does nothing,
 // except where writing has an effect of its own (timer period, web address).
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "toolkit/gui_thread.h"
 #include "toolkit/types.h"
+
+namespace velk::tk {
+struct PreparedPicture;
+}
 
 namespace velk::tk {
 
@@ -105,6 +110,10 @@ class Control {
 
   // Raw picture bytes (GIF, JPEG or BMP), read back exactly as written.
   const Bytes& picture() const { guard(); return picture_; }
+  // With the picture made ready for drawing (a worker's work); it is
+  // dropped when the picture changes again.
+  void set_picture(const Bytes& v, std::shared_ptr<const PreparedPicture> prepared);
+  const std::shared_ptr<const PreparedPicture>& prepared_picture() const { guard(); return prepared_picture_; }
   void set_picture(const Bytes& v);
   const Bytes& background_picture() const { guard(); return background_picture_; }
   void set_background_picture(const Bytes& v);
@@ -211,6 +220,7 @@ class Control {
   Text caption_;
   TextStyle style_;
   Bytes picture_, background_picture_;
+  std::shared_ptr<const PreparedPicture> prepared_picture_;
   Bytes hover_picture_, pressed_picture_, disabled_picture_;
   int timer_period_ = 0;
   std::vector<Text> items_;

@@ -330,4 +330,43 @@ Rect cover_placement(Size picture, Size box) {
   return {(box.width - w) / 2, (box.height - h) / 2, w, h};
 }
 
+Image scale_image(const Image& src, Size to) {
+  Image out;
+  if (src.width <= 0 || src.height <= 0 || to.width <= 0 || to.height <= 0) return out;
+  out.width = to.width;
+  out.height = to.height;
+  out.pixels.resize(static_cast<size_t>(to.width) * to.height);
+  const double sx = static_cast<double>(src.width) / to.width, sy = static_cast<double>(src.height) / to.height;
+  for (int y = 0; y < to.height; ++y) {
+    const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, src.height - 1.0);
+    const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, src.height - 1);
+    const double wy = fy - y0;
+    for (int x = 0; x < to.width; ++x) {
+      const double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, src.width - 1.0);
+      const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, src.width - 1);
+      const double wx = fx - x0;
+      const uint32_t a = src.at(x0, y0), b = src.at(x1, y0), c = src.at(x0, y1), d = src.at(x1, y1);
+      uint32_t pixel = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        auto ch = [shift](uint32_t p) { return static_cast<double>((p >> shift) & 0xFF); };
+        const double top = ch(a) + (ch(b) - ch(a)) * wx, bottom = ch(c) + (ch(d) - ch(c)) * wx;
+        pixel |= static_cast<uint32_t>(top + (bottom - top) * wy + 0.5) << shift;
+      }
+      out.pixels[static_cast<size_t>(y) * to.width + x] = pixel;
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<const PreparedPicture> prepare_cover_picture(std::string_view bytes, Size box) {
+  if (box.width <= 0 || box.height <= 0) return nullptr;
+  std::optional<Image> decoded = decode_picture(bytes, box);
+  if (!decoded || decoded->width <= box.width || decoded->height <= box.height) return nullptr;
+  auto prepared = std::make_shared<PreparedPicture>();
+  prepared->box = box;
+  prepared->place = cover_placement({decoded->width, decoded->height}, box);
+  prepared->image = scale_image(*decoded, {prepared->place.width, prepared->place.height});
+  return prepared;
+}
+
 }  // namespace velk::tk

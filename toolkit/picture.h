@@ -3,6 +3,7 @@
 // network and from files the user may have replaced: bytes that do not decode
 // give no image, never a crash.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,20 @@ Rect background_placement(Size picture, Size box);
 // A picture scaled, larger or smaller, to cover the whole box, keeping its
 // proportions and centred (what spills over is cut).
 Rect cover_placement(Size picture, Size box);
+
+// `src` resampled to `to` (bilinear; premultiplied pixels stay premultiplied).
+Image scale_image(const Image& src, Size to);
+
+// A picture made ready for a box that scales its picture to cover it, so
+// that the GUI thread only copies it: decoded at reduced scale and scaled to
+// the size it is drawn at. Made by workers, which may take their time.
+struct PreparedPicture {
+  Size box;     // the box it was made for
+  Rect place;   // where it goes in that box
+  Image image;  // place.width x place.height
+};
+// Nothing when the bytes do not decode, the box is empty, or the picture is
+// not larger than the box (drawing a small one costs nothing worth saving).
+std::shared_ptr<const PreparedPicture> prepare_cover_picture(std::string_view bytes, Size box);
 
 }  // namespace velk::tk

@@ -36,7 +36,11 @@ class VelkTreeRun {
   explicit VelkTreeRun(const std::string& tree) {
     std::filesystem::copy(tree, dir.native(), std::filesystem::copy_options::recursive);
     vendor.on("/marun.html", test::HttpReply::ok("2.0", "text/plain"));
-    std::ofstream(dir.native() + "/endpoints.ini") << "[endpoints]\r\nvendor=" << vendor.base_url() << "\r\n";
+    // The portal's sources too, so that no run reaches outside.
+    std::ofstream file(dir.native() + "/endpoints.ini");
+    file << "[endpoints]\r\n";
+    for (const char* key : {"vendor", "guokr", "huanqiu", "huanqiu_finance", "baidu_news", "video"})
+      file << key << "=" << vendor.base_url() << "\r\n";
     setenv("VELK_ENDPOINTS", (dir.native() + "/endpoints.ini").c_str(), 1);
   }
 

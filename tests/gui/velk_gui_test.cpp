@@ -21,7 +21,7 @@ TEST_F(VelkProgram, HomeWindowCarouselAndExit) {
   vendor_.on("/marun.html", HttpReply::ok("2.0", "text/plain"));
   start(vendor_.base_url());
   ASSERT_TRUE(wait_for_window(10s));
-  EXPECT_EQ(vendor_.requests().size(), 1u) << "the version page was asked for";
+  EXPECT_EQ(vendor_.request_count("/marun.html"), 1u) << "the version page was asked for";
   GtkBackend::save_screenshot("velk_home.png");
 
   // The shipped skin ("皮肤3"), scaled to cover the window, where no control

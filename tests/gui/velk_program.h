@@ -54,9 +54,15 @@ class VelkProgram : public ::testing::Test {
 
   // Starts Velk with these endpoint lines ("vendor=http://...") in its
   // VELK_ENDPOINTS file.
+  // The portal's sources not named there are the vendor's server too, so
+  // that no test reaches outside.
   void start(const std::string& vendor, const std::string& more_endpoints = "") {
-    std::ofstream(dir_.native() + "/endpoints.ini")
-        << "[endpoints]\r\nvendor=" << vendor << "\r\n" << more_endpoints;
+    std::string endpoints = "[endpoints]\r\nvendor=" + vendor + "\r\n" + more_endpoints;
+    for (const char* key : {"guokr", "huanqiu", "huanqiu_finance", "baidu_news", "video"})
+      if (more_endpoints.find("\n" + std::string(key) + "=") == std::string::npos &&
+          more_endpoints.rfind(std::string(key) + "=", 0) == std::string::npos)
+        endpoints += std::string(key) + "=" + vendor + "\r\n";
+    std::ofstream(dir_.native() + "/endpoints.ini") << endpoints;
     setenv("VELK_ENDPOINTS", (dir_.native() + "/endpoints.ini").c_str(), 1);
     std::string program = dir_.native() + "/Velk";
     char* argv[] = {program.data(), nullptr};

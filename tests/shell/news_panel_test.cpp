@@ -7,10 +7,12 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "shell/browser_window.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/toolkit/test_pictures.h"
+#include "toolkit/picture.h"
 
 namespace velk {
 namespace {
@@ -333,6 +335,42 @@ TEST_F(NewsPanel, TheFocusRotation) {
     EXPECT_EQ(left_at("焦点3", r.at), r.left3) << "at " << r.at;
   }
   EXPECT_EQ(w["超级焦点2"].parent(), &w["焦点2"]) << "each caption strip moves with its picture";
+}
+
+// The offline demo portal that the run command serves: its pages hold every
+// marker, so every slot of the panel fills, and its promotion texts lead to
+// pages on loopback.
+class DemoPortal : public NewsPanel {
+ protected:
+  DemoPortal() {
+    const std::string endpoints = dir_.native() + "/demo-endpoints.ini";
+    const std::string command = "python3 " VELK_SOURCE_DIR "/scripts/demo-server '" + endpoints + "' --until-eof";
+    server_ = popen(command.c_str(), "w");  // ends when its standard input closes
+    for (int i = 0; i < 200 && !std::filesystem::exists(endpoints); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    setenv("VELK_ENDPOINTS", endpoints.c_str(), 1);
+    reload_endpoints_for_tests();
+  }
+  ~DemoPortal() override {
+    if (server_) pclose(server_);
+  }
+  FILE* server_ = nullptr;
+};
+
+TEST_F(DemoPortal, FillsEveryNewsSlotAndBothPromotions) {
+  Form& w = run_news_worker();
+  for (const char* box : {"超级焦点1", "超级焦点2", "超级焦点3", "超级头条1", "超级头条2", "超级头条3", "超级头条4",
+                          "超级头条5", "超级图闻1", "超级图闻2"}) {
+    EXPECT_NE(w[box].caption(), "") << box;
+    EXPECT_EQ(w[box].link_address().rfind("http://127.0.0.1:", 0), 0u) << box << ": " << w[box].link_address();
+  }
+  EXPECT_EQ(w["超级头条1"].caption(), "全国春运客流平稳有序 铁路日均发送旅客超千万");
+  for (const char* box : {"焦点1", "焦点2", "焦点3", "图闻1", "图闻2", "推广1", "推广2"}) {
+    EXPECT_TRUE(decode_picture(w[box].picture()).has_value()) << box << " holds no picture";
+  }
+  EXPECT_EQ(PromoLink1.get().rfind("http://127.0.0.1:", 0), 0u) << PromoLink1.get();
+  EXPECT_NE(PromoLink1.get().find("/tuiguang/skins.html"), std::string::npos);
+  EXPECT_GE(app().now_ms(), 90300);
 }
 
 }  // namespace

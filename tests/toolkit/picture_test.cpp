@@ -240,5 +240,36 @@ TEST(Pictures, CoverPlacementScalesEverySizeToFillTheBox) {
         << c.picture.width << "x" << c.picture.height << " in " << c.box.width << "x" << c.box.height;
 }
 
+// A worker makes a large picture ready for its box: reduced and scaled to
+// the size it is drawn at, so that drawing it only copies pixels.
+TEST(Pictures, APreparedPictureIsScaledToItsPlaceInTheBox) {
+  // Left half red, right half blue, 1920x1080.
+  const Bytes jpeg = test::make_jpeg(1920, 1080, [](int x, int) { return x < 960 ? 0xFF0000u : 0x0000FFu; });
+  auto prepared = prepare_cover_picture(jpeg, {298, 198});
+  ASSERT_TRUE(prepared);
+  EXPECT_EQ(prepared->place, (Rect{-27, 0, 352, 198}));
+  EXPECT_EQ(prepared->image.width, 352);
+  EXPECT_EQ(prepared->image.height, 198);
+  EXPECT_TRUE(test::near_colour(prepared->image.at(20, 100) & 0xFFFFFF, 0xFF0000, 40));
+  EXPECT_TRUE(test::near_colour(prepared->image.at(330, 100) & 0xFFFFFF, 0x0000FF, 40));
+  // Nothing to gain or nothing to show.
+  EXPECT_FALSE(prepare_cover_picture(test::make_jpeg(200, 100, [](int, int) { return 0x808080u; }), {298, 198}));
+  EXPECT_FALSE(prepare_cover_picture("not a picture", {298, 198}));
+  EXPECT_FALSE(prepare_cover_picture(jpeg, {0, 0}));
+}
+
+TEST(Pictures, ScalingKeepsFlatColoursAndEdges) {
+  Image src;
+  src.width = 4;
+  src.height = 2;
+  src.pixels = {0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF};
+  const Image half = scale_image(src, {2, 1});
+  EXPECT_EQ(half.pixels, (std::vector<uint32_t>{0xFF000000, 0xFFFFFFFF}));
+  const Image wide = scale_image(src, {8, 4});
+  EXPECT_EQ(wide.at(0, 0), 0xFF000000u);
+  EXPECT_EQ(wide.at(7, 3), 0xFFFFFFFFu);
+  EXPECT_TRUE(scale_image(src, {0, 3}).pixels.empty());
+}
+
 }  // namespace
 }  // namespace velk::tk

@@ -27,6 +27,12 @@ void GtkBackend::form_created(Form& form) {
   fv->form = &form;
   form.backend_data = fv;
   widgets_->build_window(*fv);
+  std::vector<TextStyle> styles;
+  for (const auto& c : form.controls())
+    if (c->kind() == Kind::Label || c->kind() == Kind::TransparentLabel || c->kind() == Kind::HyperlinkBox ||
+        c->kind() == Kind::PictureButton)
+      styles.push_back(c->style());
+  warm_caption_fonts(styles, fv->window);
 }
 
 void GtkBackend::form_destroyed(Form& form) {
@@ -103,9 +109,20 @@ void GtkBackend::control_changed(Control& c, Prop what) {
     case Prop::Look:
       break;
   }
-  // What a control shows may show through the controls above it: redraw the
-  // whole window (cheap at these sizes, and never stale).
-  gtk_widget_queue_draw(fv->window);
+  // What a control shows may show through the controls above it. A change
+  // that keeps the control where it is redraws its area only (with all that
+  // lies above it there): a frame then paints a headline, not the window.
+  // Every other change redraws the whole window, which is never stale.
+  const bool in_place = !c.is_window() && (what == Prop::Caption || what == Prop::Picture ||
+                                           what == Prop::BackgroundPicture || what == Prop::ButtonPictures ||
+                                           what == Prop::Look || what == Prop::Disabled);
+  if (what == Prop::LinkAddress) return;  // nothing to see
+  if (in_place) {
+    const Rect r = c.rect_in_window();
+    gtk_widget_queue_draw_area(fv->window, r.left, r.top, r.width, r.height);
+  } else {
+    gtk_widget_queue_draw(fv->window);
+  }
 }
 
 void GtkBackend::focus_changed(Form& form, Control* c) {

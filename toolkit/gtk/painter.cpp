@@ -47,9 +47,32 @@ cairo_surface_t* surface_from(const Image& img) {
 PictureCache::~PictureCache() {
   for (auto& [key, e] : entries_)
     if (e.placed.surface) cairo_surface_destroy(e.placed.surface);
+  for (auto& [c, caption] : captions_) cairo_surface_destroy(caption.surface);
+}
+
+cairo_surface_t* PictureCache::caption(const Control& c, const CaptionKey& key, cairo_surface_t* screen,
+                                       const std::function<void(cairo_t*)>& draw) {
+  auto it = captions_.find(&c);
+  if (it != captions_.end()) {
+    if (it->second.key == key) return it->second.surface;
+    cairo_surface_destroy(it->second.surface);
+    captions_.erase(it);
+  }
+  cairo_surface_t* surface =
+      screen ? cairo_surface_create_similar(screen, CAIRO_CONTENT_COLOR_ALPHA, key.box.width, key.box.height)
+             : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.box.width, key.box.height);
+  cairo_t* cr = cairo_create(surface);
+  draw(cr);
+  cairo_destroy(cr);
+  captions_.emplace(&c, Caption{key, surface});
+  return surface;
 }
 
 void PictureCache::forget(const Control& c) {
+  if (auto it = captions_.find(&c); it != captions_.end()) {
+    cairo_surface_destroy(it->second.surface);
+    captions_.erase(it);
+  }
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->first.first == &c) {
       if (it->second.placed.surface) cairo_surface_destroy(it->second.placed.surface);
@@ -89,6 +112,14 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
   if (!made && e.box == box && e.fit == fit) return e.placed;
   if (e.placed.surface) cairo_surface_destroy(e.placed.surface);
   e = Entry{{}, box, fit};
+  // Made ready by a worker: only copied here.
+  const PreparedPicture* ready = slot == kPicture && fit == Fit::kCover ? c.prepared_picture().get() : nullptr;
+  if (ready && ready->box == box) {
+    e.placed = {surface_from(ready->image), ready->place};
+    if (screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE)
+      e.placed.surface = moved_to(e.placed.surface, screen);
+    return e.placed;
+  }
   // A picture scaled to its box is decoded no larger than it must be; a
   // picture at its own size no further than the box shows it.
   auto img = fit == Fit::kOwnSize ? decode_picture(bytes, {}, box) : decode_picture(bytes, box);
@@ -133,14 +164,76 @@ void Painter::paint_picture(cairo_t* cr, const Control& c, PictureCache::Slot sl
   cairo_paint(cr);
 }
 
-void Painter::paint_caption(cairo_t* cr, const Control& c, uint32_t color, bool underline) {
-  if (c.caption().empty() || c.width() <= 0 || c.height() <= 0) return;
-  const TextStyle& st = c.style();
-  std::string utf8 = gbk_to_utf8(c.caption());
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+namespace {
+
+PangoFontDescription* caption_font(const TextStyle& st) {
   PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC");
   pango_font_description_set_absolute_size(font, st.font_px * PANGO_SCALE);
   if (st.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  return font;
+}
+
+struct FontWarmUp {
+  std::vector<TextStyle> pending;
+  GtkWidget* window;  // held until the warm-up ends
+};
+
+gboolean warm_one_font(gpointer data) {
+  auto* warm = static_cast<FontWarmUp*>(data);
+  GdkWindow* target = gtk_widget_get_window(warm->window);
+  // A window not shown by the time the loop idles is left cold.
+  if (warm->pending.empty() || !target) {
+    g_object_unref(warm->window);
+    delete warm;
+    return G_SOURCE_REMOVE;
+  }
+  const TextStyle st = warm->pending.back();
+  warm->pending.pop_back();
+  cairo_surface_t* surface = gdk_window_create_similar_surface(target, CAIRO_CONTENT_COLOR_ALPHA, 64, 32);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = caption_font(st);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  const char* sample = "\xE6\x96\xB0\xE9\x97\xBB Velk 1";  // a CJK word, Latin letters, a digit
+  pango_layout_set_text(layout, sample, -1);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void warm_caption_fonts(const std::vector<TextStyle>& styles, GtkWidget* window) {
+  auto* warm = new FontWarmUp{{}, GTK_WIDGET(g_object_ref(window))};
+  for (const TextStyle& st : styles) {
+    const bool known = std::any_of(warm->pending.begin(), warm->pending.end(), [&](const TextStyle& o) {
+      return o.font_px == st.font_px && o.bold == st.bold;
+    });
+    if (!known) warm->pending.push_back(st);
+  }
+  g_idle_add_full(G_PRIORITY_LOW, warm_one_font, warm, nullptr);
+}
+
+void Painter::paint_caption(cairo_t* cr, const Control& c, uint32_t color, bool underline) {
+  if (c.caption().empty() || c.width() <= 0 || c.height() <= 0) return;
+  const TextStyle& st = c.style();
+  const PictureCache::CaptionKey key{c.caption(), {c.width(), c.height()}, color, underline, c.multiline(),
+                                     c.kind() == Kind::HyperlinkBox, st.font_px, st.indent_px, st.bold,
+                                     st.vcenter, static_cast<int>(st.align), st.backdrop};
+  cairo_surface_t* drawn = cache_.caption(c, key, cairo_get_target(cr),
+                                          [&](cairo_t* into) { draw_caption(into, c, color, underline); });
+  cairo_set_source_surface(cr, drawn, 0, 0);
+  cairo_paint(cr);
+}
+
+void Painter::draw_caption(cairo_t* cr, const Control& c, uint32_t color, bool underline) {
+  const TextStyle& st = c.style();
+  std::string utf8 = gbk_to_utf8(c.caption());
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = caption_font(st);
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));

@@ -5,8 +5,11 @@
 // children) before its own content: a transparent label over a skin shows the
 // skin, a button's transparent corners show what is under them.
 #include <cairo.h>
+#include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -43,9 +46,32 @@ class PictureCache {
   };
   Placed get(const Control& c, Slot slot, const Bytes& bytes, Size box, Fit fit,
              cairo_surface_t* screen = nullptr);
+  // A control's caption as drawn (text, backdrop, underline), kept until
+  // any of what it was drawn from changes: a frame then copies it instead
+  // of laying the text out again. `draw` draws it at the origin.
+  struct CaptionKey {
+    Text text;
+    Size box;
+    uint32_t color = 0;
+    bool underline = false;
+    bool multiline = false;
+    bool link = false;
+    int font_px = 0, indent_px = 0;
+    bool bold = false, vcenter = true;
+    int align = 0;
+    uint32_t backdrop = 0;
+    friend bool operator==(const CaptionKey&, const CaptionKey&) = default;
+  };
+  cairo_surface_t* caption(const Control& c, const CaptionKey& key, cairo_surface_t* screen,
+                           const std::function<void(cairo_t*)>& draw);
   void forget(const Control& c);
 
  private:
+  struct Caption {
+    CaptionKey key;
+    cairo_surface_t* surface = nullptr;
+  };
+  std::map<const Control*, Caption> captions_;
   struct Entry {
     Placed placed;
     Size box;  // the box it was made for
@@ -53,6 +79,12 @@ class PictureCache {
   };
   std::map<std::pair<const Control*, int>, Entry> entries_;
 };
+
+// Loads the fonts of these caption styles in the background of the event
+// loop (one style per idle turn), drawn onto a surface of the same kind as
+// `window`'s (on the display server), so that the first caption drawn in a
+// new size or weight does not stall a frame while its font is opened.
+void warm_caption_fonts(const std::vector<TextStyle>& styles, GtkWidget* window);
 
 class Painter {
  public:
@@ -68,6 +100,7 @@ class Painter {
   void paint_picture(cairo_t* cr, const Control& c, PictureCache::Slot slot, const Bytes& bytes,
                      PictureCache::Fit fit);
   void paint_caption(cairo_t* cr, const Control& c, uint32_t color, bool underline);
+  void draw_caption(cairo_t* cr, const Control& c, uint32_t color, bool underline);
 
   PictureCache& cache_;
 };
