@@ -100,6 +100,20 @@ void Control::set_picture(const Bytes& v) {
   changed(Prop::Picture);
 }
 
+void Control::set_back_color(uint32_t rgb) {
+  guard();
+  if (back_color_ == rgb) return;
+  back_color_ = rgb;
+  changed(Prop::Colors);
+}
+
+void Control::set_text_color(uint32_t rgb) {
+  guard();
+  if (style_.color == rgb) return;
+  style_.color = rgb;
+  changed(Prop::Colors);
+}
+
 void Control::set_picture(const Bytes& v, std::shared_ptr<const PreparedPicture> prepared) {
   guard();
   if (picture_ == v && prepared_picture_ == prepared) return;

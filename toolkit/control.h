@@ -35,6 +35,7 @@ enum class Prop {
   LinkAddress,
   ZOrder,
   Look,        // pointed-at or pressed state of a picture button
+  Colors,      // a label's background or text colour
   TabPage,
   Tooltip,
   WindowState, // minimised, restored, shape
@@ -100,6 +101,12 @@ class Control {
   void set_caption(const Text& v);
   void set_text(const Text& v) { set_caption(v); }
   TextStyle& style() { guard(); return style_; }
+  // Labels: the background colour (none: see-through) and the text colour,
+  // as 0xRRGGBB; writing either redraws the label.
+  std::optional<uint32_t> back_color() const { guard(); return back_color_; }
+  void set_back_color(uint32_t rgb);
+  uint32_t text_color() const { guard(); return style_.color; }
+  void set_text_color(uint32_t rgb);
   const TextStyle& style() const { guard(); return style_; }
   bool multiline() const { guard(); return multiline_; }
   void set_multiline(bool v) { guard(); multiline_ = v; }
@@ -219,6 +226,7 @@ class Control {
   Pointer pointer_ = Pointer::Arrow;
   Text caption_;
   TextStyle style_;
+  std::optional<uint32_t> back_color_;
   Bytes picture_, background_picture_;
   std::shared_ptr<const PreparedPicture> prepared_picture_;
   Bytes hover_picture_, pressed_picture_, disabled_picture_;

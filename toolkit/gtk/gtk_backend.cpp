@@ -107,6 +107,7 @@ void GtkBackend::control_changed(Control& c, Prop what) {
       break;
     case Prop::LinkAddress:
     case Prop::Look:
+    case Prop::Colors:
       break;
   }
   // What a control shows may show through the controls above it. A change
@@ -115,7 +116,8 @@ void GtkBackend::control_changed(Control& c, Prop what) {
   // Every other change redraws the whole window, which is never stale.
   const bool in_place = !c.is_window() && (what == Prop::Caption || what == Prop::Picture ||
                                            what == Prop::BackgroundPicture || what == Prop::ButtonPictures ||
-                                           what == Prop::Look || what == Prop::Disabled);
+                                           what == Prop::Look || what == Prop::Disabled ||
+                                           what == Prop::Colors);
   if (what == Prop::LinkAddress) return;  // nothing to see
   if (in_place) {
     const Rect r = c.rect_in_window();

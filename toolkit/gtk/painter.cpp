@@ -290,6 +290,7 @@ void Painter::paint_own(cairo_t* cr, const Control& c) {
                     c.picture_fills() ? PictureCache::Fit::kCover : PictureCache::Fit::kOwnSize);
       break;
     case Kind::Label:
+      if (c.back_color()) fill_rect(cr, own, *c.back_color());
       paint_picture(cr, c, PictureCache::kBackground, c.background_picture(), PictureCache::Fit::kBackground);
       paint_caption(cr, c, c.style().color, false);
       break;
