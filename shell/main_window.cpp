@@ -15,6 +15,8 @@
 #include "shell/home_search.h"
 #include "shell/news_panel.h"
 #include "shell/news_scraper.h"
+#include "shell/video_panel.h"
+#include "shell/video_scraper.h"
 #include "shell/shared_state.h"
 #include "shell/skin_pictures.h"
 #include "shell/tiles.h"
@@ -134,8 +136,8 @@ void on_时钟2_fired(EventArgs& e) {
   RestoreHintIfEmpty(e.form, "编辑框1", "透明标签3", kAddressHint);
 }
 
-// One-shot, 300 ms after start-up: the portal workers. The video worker
-// starts 3 s after the news worker (it comes with its panel).
+// One-shot, 300 ms after start-up: the portal workers, the video worker 3 s
+// after the news worker. Each works on its own copies of the patterns.
 void on_时钟3_fired(EventArgs& e) {
   e.control.set_timer_period(0);
   const WindowId home = e.form.id();
@@ -143,6 +145,8 @@ void on_时钟3_fired(EventArgs& e) {
     NewsScraper(worker, home, link_regex);
   });
   app().wait_ms(3000);
+  if (!app().find(home)) return;
+  app().start_worker([home, patterns = Patterns](Worker& worker) { VideoScraper(worker, home, patterns); });
 }
 
 // ------------------------------------------------------------------ design
@@ -167,7 +171,6 @@ FormDef make_main_window() {
           {"意见反馈", Kind::PictureButton, 2, 11, 96, 20, "菜单"},
           TimerRow("时钟2", 1000),
           TimerRow("时钟3", 300),
-          TimerRow("热播焦点时钟1", 300),
           TimerRow("时钟更新", 0),
       },
       {
@@ -210,6 +213,7 @@ FormDef make_main_window() {
   def.add(HomeSearchRowPart());
   def.add(TilesPart());
   def.add(NewsPanelPart());
+  def.add(VideoPanelPart());
   // The drawn top-level controls, top of the z-order first.
   def.stacking = {
       "网购精选", "风云时讯", "透明标签3", "透明标签2", "图片框4", "编辑框3",

@@ -1,5 +1,6 @@
-// The longest stall of the GUI thread while the news worker fills the panel,
-// beside the same home window with the worker off.
+// The longest stall of the GUI thread while the news and video workers fill
+// their panels (the news panel in view), beside the same home window with
+// the workers off.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/portal/news_stall_bench build/tree
 //
@@ -71,7 +72,7 @@ std::string big_page(const std::string& markup) {
 }
 
 struct Portal {
-  test::LoopbackHttpServer vendor, guokr, finance, huanqiu, baidu, pictures;
+  test::LoopbackHttpServer vendor, guokr, finance, huanqiu, baidu, video, pictures;
   Portal() {
     const std::string jpeg = test::make_jpeg(1920, 1080, [](int x, int y) {
       return static_cast<uint32_t>(((x * 255 / 1920) << 16) | ((y * 255 / 1080) << 8) | 0x60);
@@ -98,11 +99,22 @@ struct Portal {
              "<div class=\"imagearea-bottom\"></div><div class=\"imagearea-bottom\"><img src=\"" + pic +
              "/p2.jpg\">\r\n<a href=\"http://b.cn/\">图二</a></div>";
     baidu.on("/", test::HttpReply::ok(big_page(items)));
+    // The video portal: every block, each picture a 1920x1080 JPEG.
+    auto a = [&](const std::string& name) {
+      return "<a href=\"/v/" + name + "/\" title=\"" + name + "\"><img src=\"" + pic + "/g.jpg\"></a>";
+    };
+    std::string videos = " id=\"focus-list\"><div class=\"item\">" + a("f1") + "</div><div class=\"item\">" +
+                         "<div class=\"info-body-wrap body-lt block\">" + a("f2") + "<div class=\"link clearfix\">" +
+                         "<div class=\"info-body-wrap body-lt \">" + a("f3") + "<i></i>";
+    for (const char* row : {"01", "02", "01", "02"})
+      videos += std::string("<div class=\"v-info-list relative v-r-") + row + "\">" + a(row) + "<span></span></div>";
+    for (int q = 0; q < 3; ++q) videos += "<a class=\"tv-icon\" href=\"/v/q/\" title=\"快看\"><b></b></a>";
+    video.on("/", test::HttpReply::ok(gbk_to_utf8(big_page(videos))));
   }
   std::string endpoints() const {
     return "[endpoints]\r\nvendor=" + vendor.base_url() + "\r\nguokr=" + guokr.base_url() +
            "\r\nhuanqiu_finance=" + finance.base_url() + "\r\nhuanqiu=" + huanqiu.base_url() +
-           "\r\nbaidu_news=" + baidu.base_url() + "\r\n";
+           "\r\nbaidu_news=" + baidu.base_url() + "\r\nvideo=" + video.base_url() + "\r\n";
   }
 };
 
@@ -111,10 +123,10 @@ struct Portal {
 Stalls run(tk::App& app, bool worker, Clock::duration length, Clock::duration* took) {
   Probe probe;
   tk::Form& w = app.show(MainWindowDef());
-  if (!worker) w["时钟3"].set_timer_period(0);
+  if (!worker) w["时钟3"].set_timer_period(0);  // starts both workers
   w["外形框1"].set_left(-500);
   w["风云时讯"].move(140, 215);
-  app.wait_ms(200);  // the window's first frame is no part of either run (the worker starts at 300 ms)
+  app.wait_ms(200);  // the window's first frame is no part of either run (the workers start at 300 ms)
   const Clock::time_point start = Clock::now();
   probe.start = start;
   const guint source = g_timeout_add(2, tick, &probe);

@@ -57,7 +57,7 @@ class Portal : public VelkProgram {
   void start_velk() {
     start(vendor_.base_url(), "guokr=" + guokr_.base_url() + "\r\nhuanqiu_finance=" + finance_.base_url() +
                                   "\r\nhuanqiu=" + huanqiu_.base_url() + "\r\nbaidu_news=" + baidu_.base_url() +
-                                  "\r\n");
+                                  "\r\nvideo=" + video_.base_url() + "\r\n");
   }
 
   bool shows(int x, int y, uint32_t colour, std::chrono::milliseconds limit) {
@@ -77,7 +77,7 @@ class Portal : public VelkProgram {
     ASSERT_TRUE(wait_until([] { return velk_windows() == 1; }, 5s));
   }
 
-  LoopbackHttpServer guokr_, finance_, huanqiu_, baidu_, site_;
+  LoopbackHttpServer guokr_, finance_, huanqiu_, baidu_, site_, video_;
 };
 
 TEST_F(Portal, SlotsAndNewsPanelShowTheirPicturesAndOpenTheirLinks) {
@@ -116,6 +116,85 @@ TEST_F(Portal, SlotsAndNewsPanelShowTheirPicturesAndOpenTheirLinks) {
   opens(px + 158 + 73, py + 209 + 50, {"/p2.html"});
   opens(px + 6 + 149, py + 6 + 80, {"/g.html", "/f.html", "/h.html"});
   EXPECT_EQ(wait_for_exit(0ms), -1) << "Velk ended";
+}
+
+constexpr uint32_t kVideoFocus[3] = {0xD0A020, 0x20A0D0, 0xA020D0};
+constexpr uint32_t kVideoTile[4] = {0x40C040, 0xC04040, 0x4040C0, 0xC0C040};
+
+// The video panel: tiles show their pictures and open base + href, a quick
+// view opens its link, pointing at a thumbnail shows its focus picture, and
+// the zoom shows beside a tile.
+TEST_F(Portal, VideoPanelShowsItsPicturesAndOpensItsLinks) {
+  tk::App reader(std::make_unique<GtkBackend>());
+  auto a = [&](const std::string& name, const std::string& title) {
+    return "<a href=\"/v/" + name + "/\" title=\"" + title + "\"><img src=\"" + video_.url("/pic/" + name + ".bmp") +
+           "\"></a>";
+  };
+  const std::string page =
+      " id=\"focus-list\"><div class=\"item\">" + a("f1", "焦点一") + "</div><div class=\"item\">"
+      "<div class=\"info-body-wrap body-lt block\">" + a("f2", "焦点二") + "<div class=\"link clearfix\">"
+      "<div class=\"info-body-wrap body-lt \">" + a("f3", "焦点三") + "<i></i>"
+      "<div class=\"v-info-list relative v-r-01\">" + a("t6", "六") + "<span></span></div>"
+      "<div class=\"v-info-list relative v-r-02\">" + a("t77", "七七") + "<span></span></div>"
+      "<div class=\"v-info-list relative v-r-01\">" + a("t8", "八") + "</div>"
+      "<div class=\"v-info-list relative v-r-02\">" + a("t9", "九") + "</div>"
+      "<a class=\"tv-icon\" href=\"/v/q1/\" title=\"快看一\"><b></b></a>";
+  video_.on("/", HttpReply::ok(gbk_to_utf8(page)));
+  const char* focus[3] = {"f1", "f2", "f3"};
+  for (int i = 0; i < 3; ++i)
+    video_.on(std::string("/pic/") + focus[i] + ".bmp", HttpReply::ok(test::solid_bmp(417, 240, kVideoFocus[i]), "image/bmp"));
+  const char* tiles[4] = {"t6", "t77", "t8", "t9"};
+  for (int i = 0; i < 4; ++i)
+    video_.on(std::string("/pic/") + tiles[i] + ".bmp", HttpReply::ok(test::solid_bmp(102, 100, kVideoTile[i]), "image/bmp"));
+  for (const char* path : {"/v/t6/", "/v/t77/", "/v/t8/", "/v/t9/", "/v/q1/", "/v/f1/", "/v/f2/", "/v/f3/"})
+    video_.on(path, HttpReply::ok("<html><body style='background:#fff'>video</body></html>"));
+
+  start_velk();
+  ASSERT_TRUE(wait_for_window(10s));
+  ASSERT_TRUE(wait_until([&] { return video_.request_count("/pic/t9.bmp") > 0; }, 20s)) << "no video worker";
+  std::this_thread::sleep_for(1s);
+  click(879, 370);
+  click(879, 370);  // the video panel comes to 140,215
+  const int px = 140, py = 215;
+  const int tile_x[4] = {0, 105, 210, 315};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(shows(px + tile_x[i] + 51, py + 243 + 80, kVideoTile[i], 5s)) << "tile " << i;
+  GtkBackend::save_screenshot("video_panel_filled.png");
+
+  // Pointing at thumbnail 3 shows focus picture 3 while the pointer moves there.
+  bool focus3 = false;
+  for (int step = 0; step < 20 && !focus3; ++step) {
+    run("xdotool mousemove " + std::to_string(50 + px + 389 + 10 + step % 10) + " " + std::to_string(50 + py + 216));
+    focus3 = test::near_colour(screen(px + 200, py + 100), kVideoFocus[2], 12);
+  }
+  EXPECT_TRUE(focus3) << "pointing at thumbnail 3 did not show its focus picture";
+
+  // The zoom of tile 8 lies at -1,223 (over tiles 6 and 77) while the pointer moves over tile 8.
+  bool zoomed = false;
+  for (int step = 0; step < 20 && !zoomed; ++step) {
+    run("xdotool mousemove " + std::to_string(50 + px + 210 + 40 + step % 10) + " " + std::to_string(50 + py + 280));
+    zoomed = test::near_colour(screen(px + 60, py + 260), kVideoTile[2], 12);
+  }
+  EXPECT_TRUE(zoomed) << "no zoom of tile 8";
+  run("xdotool mousemove 10 10");
+
+  for (int i = 0; i < 4; ++i) {
+    // A zoom left from the last hover goes once the handler's wait ends; the
+    // rotation's nested 3 s waits can hold that end back.
+    ASSERT_TRUE(shows(px + tile_x[i] + 51, py + 243 + 80, kVideoTile[i], 10s)) << "tile " << i << " covered";
+    // Onto the tile first, as a hand would come: its zoom shows beside it.
+    run("xdotool mousemove " + std::to_string(50 + px + tile_x[i] + 51) + " " + std::to_string(50 + py + 243 + 80));
+    std::this_thread::sleep_for(150ms);
+    click(px + tile_x[i] + 51, py + 243 + 80);
+    EXPECT_TRUE(wait_until([&] { return video_.request_count(std::string("/v/") + tiles[i] + "/") > 0; }, 15s))
+        << "tile " << i;
+    ASSERT_TRUE(wait_until([] { return velk_windows() == 2; }, 10s));
+    click_screen(1877 + 20, 20);
+    ASSERT_TRUE(wait_until([] { return velk_windows() == 1; }, 5s));
+    run("xdotool mousemove 10 10");
+  }
+  click(px + 445 + 40, py + 24 + 9);  // quick view 1
+  EXPECT_TRUE(wait_until([&] { return video_.request_count("/v/q1/") > 0; }, 15s));
 }
 
 }  // namespace

@@ -305,12 +305,39 @@ TEST_F(NewsPanel, PicturesAndBlocksThatGiveNothing) {
   EXPECT_EQ(w["焦点1"].picture(), picture(0));
 }
 
+// A news source that never answers costs the worker its time-out (20 s of
+// real time), not more; the home window keeps handling input meanwhile, and
+// a page whose connection breaks half way is used as far as it came.
+TEST_F(NewsPanel, ASilentSourceCostsItsTimeOutAndABrokenOneWhatArrived) {
+  serve_everything();
+  baidu_.on("/", HttpReply::never_answer());
+  finance_.on("/", HttpReply::half_body(gbk_to_utf8("<div class=\"focusNews\"><img src=\"" + baidu_.url("/pic/f.gif") +
+                                                   "\">\r\n<a href=\"http://f.cn/1.html\">财经焦点</a></div>") +
+                                       std::string(4000, ' ')));
+  const auto began = std::chrono::steady_clock::now();
+  Form& w = start();
+  app().wait_ms(400);
+  ASSERT_TRUE(app().run_until([&] { return baidu_.request_count("/") > 0; }, 10000));
+  click(w["标签1"]);  // a tile, while the worker waits on the silent page
+  EXPECT_EQ(opened().size(), 1u) << "the home window did not answer a click";
+  app().wait_for_workers();
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_GE(took, std::chrono::seconds(19));
+  EXPECT_LT(took, std::chrono::seconds(60));
+  EXPECT_EQ(w["超级头条1"].caption(), "");
+  EXPECT_EQ(w["超级焦点2"].caption(), "财经焦点");
+  EXPECT_EQ(w["焦点1"].picture(), picture(0));
+}
+
 // The focus pictures show 2, 3 and 1 in turn, 3 s each, for the life of the
 // window, whether or not they hold pictures.
 TEST_F(NewsPanel, TheFocusRotation) {
   for (const char* key : {"vendor", "guokr", "huanqiu", "huanqiu_finance", "baidu_news"})
     point_endpoint(key, "http://127.0.0.1:1");
   Form& w = start();
+  // The video panel's rotation nests its own waits among these and shifts
+  // them; it is stopped here to see this rotation's own pace.
+  w["热播焦点时钟1"].set_timer_period(0);
   struct Row {
     int64_t at;
     int left1, left2, left3;
@@ -371,6 +398,22 @@ TEST_F(DemoPortal, FillsEveryNewsSlotAndBothPromotions) {
   EXPECT_EQ(PromoLink1.get().rfind("http://127.0.0.1:", 0), 0u) << PromoLink1.get();
   EXPECT_NE(PromoLink1.get().find("/tuiguang/skins.html"), std::string::npos);
   EXPECT_GE(app().now_ms(), 90300);
+}
+
+TEST_F(DemoPortal, FillsEveryVideoSlot) {
+  Form& w = run_news_worker();
+  for (const char* box : {"热播焦点1", "热播焦点2", "热播焦点3", "热播省略1", "热播省略2", "热播省略3", "热播6", "热播77",
+                          "热播8", "热播9"})
+    EXPECT_TRUE(decode_picture(w[box].picture()).has_value()) << box << " holds no picture";
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_NE(VideoTexts.FocusTitle[n].get(), "") << n;
+    EXPECT_EQ(VideoTexts.FocusLink[n].get().rfind("http://127.0.0.1:", 0), 0u) << n;
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_NE(VideoTexts.VideoTileTitle[i].get(), "") << i;
+  for (int n = 1; n <= 13; ++n) {
+    EXPECT_NE(w["焦点快看标签" + std::to_string(n)].caption(), "") << n;
+    EXPECT_NE(VideoTexts.QuickLink[n].get(), "") << n;
+  }
 }
 
 }  // namespace

@@ -53,6 +53,76 @@ def news_card():
     return c.result()
 
 
+# --- the video panel's static pictures ----------------------------------------
+
+VIDEO_DARK = hex_rgb("#12161D")
+VIDEO_COLUMN = hex_rgb("#1A2029")
+VIDEO_ACCENT = hex_rgb("#FF6A3D")
+VIDEO_MUTED = hex_rgb("#8C96A6")
+
+
+def video_panel():
+    """The full-panel picture (620x345): a dark sheet, the quick-view column
+    a shade lighter, soft placeholders where the focus picture and the four
+    tiles go."""
+    c = Canvas(620, 345)
+    c.rounded((0, 0, 620, 345), 8, fill=rgba(VIDEO_DARK))
+    c.rounded((420, 0, 620, 345), 8, fill=rgba(VIDEO_COLUMN))
+    c.rect((420, 0, 428, 345), rgba(VIDEO_COLUMN))
+    for box in [(0, 0, 417, 240)] + [(x, 243, 102, 100) for x in (0, 105, 210, 315)]:
+        x, y, w, h = box
+        c.rounded((x, y, x + w, y + h), 3, fill=rgba(hex_rgb("#222A35")))
+    return c.result()
+
+
+def video_head(text):
+    c = Canvas(200, 19)
+    c.rect((0, 0, 200, 19), rgba(VIDEO_COLUMN))
+    c.rect((4, 4, 7, 15), rgba(VIDEO_ACCENT))
+    c.text((40, 9.5), text, lambda s: cjk("bold", 12 * s), rgba(WHITE))
+    return c.result()
+
+
+def video_quick_mark():
+    c = Canvas(20, 19)
+    c.rect((0, 0, 20, 19), rgba(VIDEO_DARK))
+    c.polygon([(7, 5), (15, 9.5), (7, 14)], rgba(VIDEO_ACCENT))
+    return c.result()
+
+
+def video_rank_numbers():
+    """Ranks 1 to 10 beside the ten titles (rows 22 pixels apart from y 0)."""
+    c = Canvas(23, 217)
+    c.rect((0, 0, 23, 217), rgba(VIDEO_COLUMN))
+    for rank in range(1, 11):
+        y = (rank - 1) * 21.9 + 9.5
+        colour = VIDEO_ACCENT if rank <= 3 else VIDEO_MUTED
+        c.text((11.5, y), str(rank), lambda s: cjk("bold", 11 * s), rgba(colour))
+    return c.result()
+
+
+def video_strip(size, opacity):
+    w, h = size
+    c = Canvas(w, h)
+    c.rect((0, 0, w, h), rgba(hex_rgb("#000000")), opacity=opacity)
+    return c.result()
+
+
+def video_pieces():
+    """{file name: (RGBA image, backdrop)} for art/main/."""
+    panel = video_panel()
+    focus_backdrop = Image.new("RGBA", (414, 34), rgba(hex_rgb("#222A35")))
+    return {
+        "video_panel.gif": (panel, None),
+        "video_quick_head.gif": (video_head("焦点快看"), None),
+        "video_rank_head.gif": (video_head("热播榜"), None),
+        "video_quick_mark.gif": (video_quick_mark(), None),
+        "video_rank_numbers.gif": (video_rank_numbers(), None),
+        "video_thumb_strip.gif": (video_strip((101, 31), 0.55), Image.new("RGBA", (101, 31), rgba(hex_rgb("#222A35")))),
+        "video_title_strip.gif": (video_strip((414, 34), 0.55), focus_backdrop),
+    }
+
+
 # --- the vendor's promotion banners ------------------------------------------
 
 BANNERS = [
@@ -110,6 +180,10 @@ def write_all(root):
     card = root / "art" / "main" / "news_panel.gif"
     save_gif(news_card(), card)
     paths.append(card)
+    for name, (image, backdrop) in video_pieces().items():
+        path = root / "art" / "main" / name
+        save_gif(image, path, backdrop=backdrop)
+        paths.append(path)
     for name, title, line, left, right in BANNERS:
         path = root / "vendor-site" / "tuiguang" / name
         save_gif(banner(title, line, left, right), path)

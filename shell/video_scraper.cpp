@@ -1,0 +1,80 @@
+#include "shell/video_scraper.h"
+
+#include <string>
+
+#include "platform/endpoints.h"
+#include "portal/fetch_page.h"
+#include "portal/gbk_text.h"
+#include "portal/video_blocks.h"
+#include "shell/news_scraper.h"
+#include "shell/promotions.h"
+#include "shell/shared_state.h"
+#include "toolkit/picture.h"
+
+namespace velk {
+
+using namespace tk;
+
+namespace {
+
+struct Slot {
+  const char* box;
+  const char* thumbnail;  // focus slots only
+  PublishedText* link;
+  PublishedText* title;
+};
+
+// Sets the box's picture (decoded for its box here) and, for a focus slot,
+// gives the thumbnail the picture the box now holds.
+void load_picture(Worker& worker, WindowId home, const Slot& slot, const Text& address) {
+  Bytes picture = download_url(address, kPortalPictureLimits);
+  const Size size =
+      worker.call(home, [&slot](Form& w) { return Size{w[slot.box].width(), w[slot.box].height()}; }).value_or(Size{});
+  auto prepared = prepare_cover_picture(picture, size);
+  worker.update(home, [slot, picture = std::move(picture), prepared = std::move(prepared)](Form& w) {
+    w[slot.box].set_picture(picture, prepared);
+    if (slot.thumbnail) w[slot.thumbnail].set_picture(w[slot.box].picture());
+  });
+}
+
+}  // namespace
+
+void VideoScraper(Worker& worker, WindowId home, ScraperPatterns patterns) {
+  const Text base = endpoint("video");
+  // 1. The page.
+  const Text page = Utf8ToGbk(FetchPage(base + "/", kNewsPageLimits));
+  // 2, 3. The blocks.
+  const VideoBlocks blocks = CutVideoBlocks(page);
+  // 4. The picture slots, each only when its block is not empty. A field
+  // the block does not have stays as it is.
+  const std::pair<const Text*, Slot> slots[] = {
+      {&blocks.focus[0], {"热播焦点1", "热播省略1", &VideoTexts.FocusLink[1], &VideoTexts.FocusTitle[1]}},
+      {&blocks.focus[1], {"热播焦点2", "热播省略2", &VideoTexts.FocusLink[2], &VideoTexts.FocusTitle[2]}},
+      {&blocks.focus[2], {"热播焦点3", "热播省略3", &VideoTexts.FocusLink[3], &VideoTexts.FocusTitle[3]}},
+      {&blocks.tile[0], {"热播6", nullptr, &VideoTexts.VideoTileLink[0], &VideoTexts.VideoTileTitle[0]}},
+      {&blocks.tile[1], {"热播77", nullptr, &VideoTexts.VideoTileLink[1], &VideoTexts.VideoTileTitle[1]}},
+      {&blocks.tile[2], {"热播8", nullptr, &VideoTexts.VideoTileLink[2], &VideoTexts.VideoTileTitle[2]}},
+      {&blocks.tile[3], {"热播9", nullptr, &VideoTexts.VideoTileLink[3], &VideoTexts.VideoTileTitle[3]}},
+  };
+  for (const auto& [block, slot] : slots) {
+    if (block->empty()) continue;
+    const VideoItem item = ItemOf(patterns.src_pattern, patterns.href_pattern, patterns.title_pattern, *block);
+    if (!item.picture.empty()) load_picture(worker, home, slot, item.picture);
+    // No check of the value: an address that is already full is prefixed all the same.
+    if (!item.href.empty()) slot.link->set(base + item.href);
+    if (!item.title.empty()) slot.title->set(item.title);
+  }
+  // 5. The quick-view titles.
+  for (int n = 1; n <= 13; ++n) {
+    const Text& block = blocks.quick[n - 1];
+    if (block.empty()) continue;
+    const VideoItem item = ItemOf(patterns.src_pattern, patterns.href_pattern, patterns.title_pattern, block);
+    if (!item.href.empty()) VideoTexts.QuickLink[n].set(base + item.href);
+    if (!item.title.empty()) {
+      const std::string label = "焦点快看标签" + std::to_string(n);
+      worker.update(home, [label, title = item.title](Form& w) { w[label].set_caption(title); });
+    }
+  }
+}
+
+}  // namespace velk
