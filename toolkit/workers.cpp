@@ -1,11 +1,18 @@
 // Worker threads and their one way to the GUI thread: work handed over in
 // order, calls that wait for their result, sent messages and waits on the
 // toolkit's clock.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <future>
 
 #include "toolkit/app.h"
 
 namespace velk::tk {
+
+namespace {
+constexpr int kWorkerNiceness = 10;
+}  // namespace
 
 // ---------------------------------------------------------------- hand-over
 
@@ -112,6 +119,10 @@ void App::start_worker(std::function<void(Worker&)> routine) {
     ++live_workers_;
   }
   std::thread([this, routine = std::move(routine)] {
+    // Below the GUI thread: on a busy machine a worker decoding pictures
+    // gives way to the thread that draws (the niceness of a Linux thread is
+    // its own). Failing to lower it changes nothing else.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNiceness);
     Worker worker(*this);
     routine(worker);
     std::lock_guard lock(mutex_);
