@@ -255,6 +255,15 @@ void OpenBoxUnderHint(Form& w, const char* box, const char* hint, const char* te
   w[box].set_focus();
 }
 
+TextStyle CaptionStripStyle(int font_px, int indent_px) {
+  TextStyle s;
+  s.color = 0xFFFFFF;
+  s.font_px = font_px;
+  s.backdrop = 0xA0101820;
+  s.indent_px = indent_px;
+  return s;
+}
+
 TextStyle HintStyle() {
   TextStyle s;
   s.color = 0x8A9099;

@@ -26,5 +26,9 @@ void RestoreHintIfEmpty(tk::Form& home, const char* box, const char* hint, const
 void OpenBoxUnderHint(tk::Form& home, const char* box, const char* hint, const char* text);
 // How both hints are drawn.
 tk::TextStyle HintStyle();
+// A caption strip over a picture (the panels' picture captions, the video
+// zoom's title): white text on a see-through dark strip, readable on any
+// picture.
+tk::TextStyle CaptionStripStyle(int font_px, int indent_px);
 
 }  // namespace velk

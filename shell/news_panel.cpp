@@ -4,6 +4,7 @@
 
 #include "art/main_window.h"
 #include "shell/browser_window.h"
+#include "shell/main_window.h"
 
 namespace velk {
 
@@ -77,15 +78,6 @@ void on_时钟4_fired(EventArgs& e) {
   w["时钟4"].set_timer_period(3000);
 }
 
-TextStyle caption_strip(int font_px, int indent_px) {
-  TextStyle s;
-  s.color = 0xFFFFFF;
-  s.font_px = font_px;
-  s.backdrop = 0xA0101820;  // dark and see-through: readable on any picture
-  s.indent_px = indent_px;
-  return s;
-}
-
 TextStyle headline(bool lead) {
   TextStyle s;
   s.color = lead ? 0xB0242B : 0x1A3A7A;
@@ -141,11 +133,11 @@ FormPart NewsPanelPart() {
       },
       {
           {"风云时讯", {}, {}, art_mw::news_panel},
-          {"超级焦点1", {}, {}, {}, caption_strip(13, 8)},
-          {"超级焦点2", {}, {}, {}, caption_strip(13, 8)},
-          {"超级焦点3", {}, {}, {}, caption_strip(13, 8)},
-          {"超级图闻1", {}, {}, {}, caption_strip(11, 4)},
-          {"超级图闻2", {}, {}, {}, caption_strip(11, 4)},
+          {"超级焦点1", {}, {}, {}, CaptionStripStyle(13, 8)},
+          {"超级焦点2", {}, {}, {}, CaptionStripStyle(13, 8)},
+          {"超级焦点3", {}, {}, {}, CaptionStripStyle(13, 8)},
+          {"超级图闻1", {}, {}, {}, CaptionStripStyle(11, 4)},
+          {"超级图闻2", {}, {}, {}, CaptionStripStyle(11, 4)},
           {"超级头条1", {}, {}, {}, headline(true)},
       },
       {

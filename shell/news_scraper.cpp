@@ -6,8 +6,8 @@
 #include "portal/fetch_page.h"
 #include "portal/gbk_text.h"
 #include "portal/news_blocks.h"
+#include "shell/portal_downloads.h"
 #include "shell/promotions.h"
-#include "toolkit/picture.h"
 
 namespace velk {
 
@@ -32,18 +32,7 @@ class Panel {
                          reinterpret_cast<intptr_t>(&link.address));
   }
 
-  // Downloads the picture and sets it as the box's picture (no bytes when
-  // the download failed). The picture is decoded and scaled for its box
-  // here, so that the GUI thread only copies it when it draws.
-  void load(const char* box, const Text& address) {
-    Bytes picture = download_url(address, kPortalPictureLimits);
-    const Size size = worker_.call(home_, [box](Form& w) { return Size{w[box].width(), w[box].height()}; })
-                          .value_or(Size{});
-    auto prepared = prepare_cover_picture(picture, size);
-    worker_.update(home_, [box, picture = std::move(picture), prepared = std::move(prepared)](Form& w) {
-      w[box].set_picture(picture, prepared);
-    });
-  }
+  void load(const char* box, const Text& address) { LoadPanelPicture(worker_, home_, box, address); }
 
   // Read back on the GUI thread, after every hand-over before it.
   bool holds_no_picture(const char* box) {
@@ -89,10 +78,10 @@ void NewsScraper(Worker& worker, WindowId home, ScriptRegex link_regex) {
   FetchPromotionLinks();
   // 3. The four pages; Baidu News is taken as it comes.
   NewsPages pages;
-  pages.guokr = Utf8ToGbk(FetchPage(home_page("guokr"), kNewsPageLimits));
-  pages.huanqiu_finance = Utf8ToGbk(FetchPage(home_page("huanqiu_finance"), kNewsPageLimits));
-  pages.huanqiu = Utf8ToGbk(FetchPage(home_page("huanqiu"), kNewsPageLimits));
-  pages.baidu_news = bytes_to_text(download_url(home_page("baidu_news"), kNewsPageLimits));
+  pages.guokr = Utf8ToGbk(FetchPage(home_page("guokr"), kPortalPageLimits));
+  pages.huanqiu_finance = Utf8ToGbk(FetchPage(home_page("huanqiu_finance"), kPortalPageLimits));
+  pages.huanqiu = Utf8ToGbk(FetchPage(home_page("huanqiu"), kPortalPageLimits));
+  pages.baidu_news = bytes_to_text(download_url(home_page("baidu_news"), kPortalPageLimits));
   // 4. The blocks.
   NewsBlocks blocks = CutNewsBlocks(pages);
   // 5. The promotion pictures, with their waits.

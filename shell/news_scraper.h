@@ -2,15 +2,10 @@
 // The news worker: fetches the promotion addresses, the four news pages and
 // the promotion pictures, then hands the panel its links (through the relay
 // labels) and its pictures. Runs once per program run, on a worker thread.
-#include "platform/http.h"
 #include "portal/script_regex.h"
 #include "toolkit/worker.h"
 
 namespace velk {
-
-// A news page: large pages arrive whole, a server that drips or never
-// answers costs at most the time-out.
-inline constexpr HttpLimits kNewsPageLimits{5000, 20000, 8 << 20, 10};
 
 // The worker's body. `link_regex`: the worker's copy of the compiled link
 // regex, which no other thread uses. `home`: the home window.

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "shell/browser_window.h"
+#include "shell/portal_downloads.h"
 #include "shell/shared_state.h"
 
 namespace velk {
@@ -28,8 +29,7 @@ void on_推广2_left_pressed(EventArgs&) { open_promotion(PromoLink2); }
 // Downloads the slot's picture and hands it to the slot; waits; shows the
 // slot. Returns whether the slot now holds a picture, read back from it.
 bool load_slot(Worker& worker, WindowId home, const char* slot, const Text& picture_path) {
-  Bytes picture = download_url(VendorFileUrl(picture_path), kPortalPictureLimits);
-  worker.update(home, [slot, picture = std::move(picture)](Form& w) { w[slot].set_picture(picture); });
+  LoadPanelPicture(worker, home, slot, VendorFileUrl(picture_path));
   worker.wait_ms(kSlotDelayMs);
   worker.update(home, [slot](Form& w) { w[slot].set_visible(true); });
   return worker.call(home, [slot](Form& w) { return !w[slot].picture().empty(); }).value_or(false);
@@ -45,18 +45,8 @@ void copy_slot1_picture(Worker& worker, WindowId home) {
 }  // namespace
 
 Text VendorFileUrl(const Text& gbk_path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  Text url = endpoint("vendor");
-  for (unsigned char byte : gbk_to_utf8(gbk_path)) {
-    if (byte >= 0x80 || byte <= 0x20 || byte == '%' || byte == '#' || byte == '?') {
-      url += '%';
-      url += kHex[byte >> 4];
-      url += kHex[byte & 15];
-    } else {
-      url += static_cast<char>(byte);
-    }
-  }
-  return url;
+  // The UTF-8 bytes of the path, escaped as any address's high bytes are.
+  return endpoint("vendor") + escape_url(gbk_to_utf8(gbk_path));
 }
 
 void FetchPromotionLinks() {

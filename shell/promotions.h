@@ -2,7 +2,6 @@
 // The two promotion slots under the tiles: a picture and an address each,
 // published on the vendor's server and fetched once per run by the news
 // worker, which shows the slots after a fixed delay.
-#include "platform/http.h"
 #include "platform/text.h"
 #include "toolkit/form.h"
 #include "toolkit/worker.h"
@@ -16,10 +15,6 @@ tk::FormPart PromotionSlotsPart();
 // path travels as percent-escaped UTF-8, which is what a stock web server
 // serving files under UTF-8 names expects.
 Text VendorFileUrl(const Text& gbk_path);
-
-// A picture of the portal (promotions, news): bounded in time and size, so a
-// server that drips or sends a huge body costs at most this.
-inline constexpr HttpLimits kPortalPictureLimits{5000, 20000, 8 << 20, 5};
 
 // The worker's first steps: where the two slots lead (worker thread).
 void FetchPromotionLinks();

@@ -4,6 +4,7 @@
 
 #include "art/main_window.h"
 #include "shell/browser_window.h"
+#include "shell/main_window.h"
 #include "shell/shared_state.h"
 
 namespace velk {
@@ -36,30 +37,27 @@ bool any_thumbnail_disabled(Form& w) {
 }
 
 // Focus slots 2, 3 and 1 in turn, 3 s each, paused while the user points at
-// a thumbnail (one is disabled then): the timer then stays stopped until a
+// a thumbnail (one is disabled then): a step is skipped when a thumbnail is
+// marked, and after a skipped last step the timer stays stopped until a
 // re-arm hover.
 void on_热播焦点时钟1_fired(EventArgs& e) {
+  struct Step {
+    int park, show;  // the slot parked and the slot shown, whose title shows
+  };
+  static constexpr Step kSteps[] = {{1, 2}, {2, 3}, {3, 1}};
   Form& w = e.form;
   e.control.set_timer_period(0);
-  if (!any_thumbnail_disabled(w)) {
-    w["热播片名1"].set_caption(VideoTexts.FocusTitle[2].get());
-    w[kFocus[1]].set_left(-500);
-    w[kFocus[2]].set_left(0);
-    app().wait_ms(3000);
-    if (!w.is_open()) return;
-  }
-  if (!any_thumbnail_disabled(w)) {
-    w["热播片名1"].set_caption(VideoTexts.FocusTitle[3].get());
-    w[kFocus[2]].set_left(-500);
-    w[kFocus[3]].set_left(0);
-    app().wait_ms(3000);
-    if (!w.is_open()) return;
-  }
-  if (!any_thumbnail_disabled(w)) {
-    w[kFocus[3]].set_left(-500);
-    w["热播片名1"].set_caption(VideoTexts.FocusTitle[1].get());
-    w[kFocus[1]].set_left(0);
-    w["热播焦点时钟1"].set_timer_period(3000);
+  for (const Step& step : kSteps) {
+    if (any_thumbnail_disabled(w)) continue;
+    w["热播片名1"].set_caption(VideoTexts.FocusTitle[step.show].get());
+    w[kFocus[step.park]].set_left(-500);
+    w[kFocus[step.show]].set_left(0);
+    if (&step == &kSteps[2]) {
+      w["热播焦点时钟1"].set_timer_period(3000);
+    } else {
+      app().wait_ms(3000);
+      if (!w.is_open()) return;
+    }
   }
 }
 
@@ -138,15 +136,6 @@ TextStyle title_line_style() {
   return s;
 }
 
-TextStyle zoom_strip_style() {
-  TextStyle s;
-  s.color = 0xFFFFFF;
-  s.font_px = 12;
-  s.backdrop = 0xB0101820;
-  s.indent_px = 6;
-  return s;
-}
-
 }  // namespace
 
 FormPart VideoPanelPart() {
@@ -205,7 +194,7 @@ FormPart VideoPanelPart() {
           {"省略外形1", art_mw::video_thumb_strip},
           {"省略外形", art_mw::video_title_strip, art_mw::video_title_strip},
           {"热播片名1", {}, {}, {}, title_line_style()},
-          {"放大详情", {}, {}, {}, zoom_strip_style()},
+          {"放大详情", {}, {}, {}, CaptionStripStyle(12, 6)},
       },
       {
           {"热播焦点时钟1", Event::TimerFired, on_热播焦点时钟1_fired},

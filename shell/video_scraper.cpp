@@ -6,10 +6,9 @@
 #include "portal/fetch_page.h"
 #include "portal/gbk_text.h"
 #include "portal/video_blocks.h"
-#include "shell/news_scraper.h"
-#include "shell/promotions.h"
+#include "shell/portal_downloads.h"
 #include "shell/shared_state.h"
-#include "toolkit/picture.h"
+#include "toolkit/form.h"
 
 namespace velk {
 
@@ -24,25 +23,12 @@ struct Slot {
   PublishedText* title;
 };
 
-// Sets the box's picture (decoded for its box here) and, for a focus slot,
-// gives the thumbnail the picture the box now holds.
-void load_picture(Worker& worker, WindowId home, const Slot& slot, const Text& address) {
-  Bytes picture = download_url(address, kPortalPictureLimits);
-  const Size size =
-      worker.call(home, [&slot](Form& w) { return Size{w[slot.box].width(), w[slot.box].height()}; }).value_or(Size{});
-  auto prepared = prepare_cover_picture(picture, size);
-  worker.update(home, [slot, picture = std::move(picture), prepared = std::move(prepared)](Form& w) {
-    w[slot.box].set_picture(picture, prepared);
-    if (slot.thumbnail) w[slot.thumbnail].set_picture(w[slot.box].picture());
-  });
-}
-
 }  // namespace
 
 void VideoScraper(Worker& worker, WindowId home, ScraperPatterns patterns) {
   const Text base = endpoint("video");
   // 1. The page.
-  const Text page = Utf8ToGbk(FetchPage(base + "/", kNewsPageLimits));
+  const Text page = Utf8ToGbk(FetchPage(base + "/", kPortalPageLimits));
   // 2, 3. The blocks.
   const VideoBlocks blocks = CutVideoBlocks(page);
   // 4. The picture slots, each only when its block is not empty. A field
@@ -59,7 +45,11 @@ void VideoScraper(Worker& worker, WindowId home, ScraperPatterns patterns) {
   for (const auto& [block, slot] : slots) {
     if (block->empty()) continue;
     const VideoItem item = ItemOf(patterns.src_pattern, patterns.href_pattern, patterns.title_pattern, *block);
-    if (!item.picture.empty()) load_picture(worker, home, slot, item.picture);
+    // A focus slot's thumbnail gets the picture the box now holds.
+    if (!item.picture.empty())
+      LoadPanelPicture(worker, home, slot.box, item.picture, [slot](Form& w) {
+        if (slot.thumbnail) w[slot.thumbnail].set_picture(w[slot.box].picture());
+      });
     // No check of the value: an address that is already full is prefixed all the same.
     if (!item.href.empty()) slot.link->set(base + item.href);
     if (!item.title.empty()) slot.title->set(item.title);

@@ -128,6 +128,8 @@ class App {
   // The next timer or worker wait due on the clock, or kNever.
   int64_t next_due();
   bool every_worker_waits_on_clock();
+  // Workers whose wait on the clock has not been released; mutex_ held.
+  int workers_waiting_on_clock_locked() const;
   // The event loop has nothing to do before `due`. On a virtual clock the
   // clock jumps there, but not while a worker is busy (downloading,
   // decoding): what it does takes real time, so it is waited for in real

@@ -91,19 +91,22 @@ int64_t App::next_due() {
   return next;
 }
 
-bool App::every_worker_waits_on_clock() {
-  std::lock_guard lock(mutex_);
+int App::workers_waiting_on_clock_locked() const {
   int waiting = 0;
   for (ClockWait* wait : clock_waits_) waiting += wait->released ? 0 : 1;
+  return waiting;
+}
+
+bool App::every_worker_waits_on_clock() {
+  std::lock_guard lock(mutex_);
+  const int waiting = workers_waiting_on_clock_locked();
   return posted_.empty() && waiting > 0 && waiting == live_workers_;
 }
 
 void App::idle_until(int64_t due) {
   if (backend_->virtual_clock()) {
     std::unique_lock lock(mutex_);
-    int waiting = 0;
-    for (ClockWait* wait : clock_waits_) waiting += wait->released ? 0 : 1;
-    if (live_workers_ > waiting) {
+    if (live_workers_ > workers_waiting_on_clock_locked()) {
       if (posted_.empty()) cv_.wait_for(lock, std::chrono::milliseconds(5));
       return;
     }
