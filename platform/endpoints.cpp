@@ -29,7 +29,7 @@ constexpr std::array<Default, 11> kDefaults{{
     {"huanqiu_finance", "https://finance.huanqiu.com"},
     {"baidu_news", "https://news.baidu.com"},
     {"video", "https://www.youku.com"},
-    {"smtp", "smtp://smtp.velk-browser.com:25"},
+    {"smtp", "smtp://smtp.example.com:25"},
 }};
 
 const Default* find_default(std::string_view key) {

@@ -45,7 +45,7 @@ TEST_F(Endpoints, DefaultsWithoutTheVariable) {
       {"suggest", "http://suggestion.baidu.com"},  {"guokr", "https://www.guokr.com"},
       {"huanqiu", "https://www.huanqiu.com"},      {"huanqiu_finance", "https://finance.huanqiu.com"},
       {"baidu_news", "https://news.baidu.com"},    {"video", "https://www.youku.com"},
-      {"smtp", "smtp://smtp.velk-browser.com:25"},
+      {"smtp", "smtp://smtp.example.com:25"},
   };
   CaptureStderr();
   for (const auto& d : defaults) EXPECT_EQ(endpoint(d.key), d.address) << d.key;

@@ -1,0 +1,49 @@
+#pragma once
+// A small SMTP client: one mail per connection, with the AUTH extension and
+// STARTTLS.
+//
+// The exchange: greeting 220; EHLO with the local host name (HELO when the
+// server rejects EHLO); STARTTLS when the server offers it, with the
+// server's certificate verified against the system's trust store (and the
+// file named by SSL_CERT_FILE), then EHLO again inside TLS; AUTH LOGIN when
+// offered, else AUTH PLAIN, else no authentication, the credentials
+// answered by 235; MAIL FROM, RCPT TO for every recipient, DATA, the mail,
+// "." and 250; QUIT.
+//
+// Every reply is awaited for at most `reply_timeout_ms` of silence and ends
+// at its first line whose code is followed by a blank (or by the end of the
+// line). A server that offers STARTTLS but fails the handshake or the
+// verification is given no credentials and no mail.
+#include <mutex>
+
+#include "platform/mail_message.h"
+#include "platform/text.h"
+
+namespace velk {
+
+struct SmtpAccount {
+  Text server;  // "smtp://host:port"; port 25 when none is named
+  Text user;
+  Text password;
+  int reply_timeout_ms = 2000;
+};
+
+class SmtpClient {
+ public:
+  // Remembers the account; the connection is opened by send().
+  void connect(const SmtpAccount& account);
+  // Sends one mail; empty text when the server accepted it, else a
+  // description of what failed. One send at a time: a second caller waits.
+  Text send(const MailMessage& mail);
+
+ private:
+  std::mutex mutex_;
+  SmtpAccount account_;
+};
+
+// "smtp://host:port" (or "host:port", "host", "[::1]:2525") split into host
+// and port; port 25 when none is named. False for a text that names no host
+// or a port that is not a number from 1 to 65535.
+bool parse_smtp_server(const Text& server, Text& host, int& port);
+
+}  // namespace velk
