@@ -32,6 +32,7 @@ class HeadlessBackend : public Backend {
   Point mouse_position() override { return mouse; }
   void message_box(const Text& text, const Text& title) override {
     message_boxes.push_back({text, title});
+    if (on_message_box) on_message_box(text, title);
   }
 
   // The desktop as tests set it up.
@@ -51,6 +52,9 @@ class HeadlessBackend : public Backend {
   // Tests: told of every change of a control, on the GUI thread, with the
   // clock standing where it changed.
   std::function<void(Control&, Prop)> on_change;
+  // Tests: told of every message box as it is shown (the user dismisses it
+  // at once here), on the thread that shows it.
+  std::function<void(const Text& text, const Text& title)> on_message_box;
 
  private:
   std::atomic<int64_t> clock_ms_{0};  // workers read it for their waits

@@ -2,7 +2,7 @@
 """A real SMTP server on 127.0.0.1 for tests (Debian's python3-aiosmtpd).
 
 Prints its port on the first line of standard output once it listens, then
-serves until it is killed. What happens is written to the --record file,
+serves until it is killed or its standard input ends. What happens is written to the --record file,
 one event a line: the event's name, then tab-separated key=value fields
 whose values are percent-escaped UTF-8:
 
@@ -135,8 +135,11 @@ async def serve():
 
         server = await loop.create_server(factory, "127.0.0.1", 0)
     print(server.sockets[0].getsockname()[1], flush=True)
+    # Standard input is a pipe from the test: its end means the test ended.
+    ended = asyncio.Event()
+    loop.add_reader(sys.stdin.fileno(), lambda: ended.set() if not sys.stdin.buffer.read1(1) else None)
     async with server:
-        await server.serve_forever()
+        await ended.wait()
 
 
 def main():

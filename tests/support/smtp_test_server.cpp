@@ -40,6 +40,11 @@ std::string percent_decoded(const std::string& text) {
 SmtpTestServer::SmtpTestServer(std::vector<std::string> options) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  // The server's standard input: it ends when this process does, however
+  // it ends (a death test's _exit included), and the server goes with it.
+  int life[2];
+  if (pipe2(life, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  life_ = life[1];
   std::vector<std::string> args = {"/usr/bin/python3", script_path(), "--record", dir_.native() + "/events"};
   args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
@@ -47,10 +52,15 @@ SmtpTestServer::SmtpTestServer(std::vector<std::string> options) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, life[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  // Nothing else of this process (a death test's pipe above all) stays
+  // open in the server.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
+  ::close(life[0]);
   if (rc != 0) {
     ::close(out[0]);
     throw std::runtime_error("cannot start smtp_server.py");
@@ -69,6 +79,7 @@ SmtpTestServer::~SmtpTestServer() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (life_ >= 0) ::close(life_);
 }
 
 std::string SmtpTestServer::address() const { return "smtp://127.0.0.1:" + std::to_string(port_); }

@@ -8,7 +8,8 @@
 //   auto mails = server.events("mail");
 //   mails[0].at("subject");   // decoded by Python's email package, UTF-8
 //
-// The server is killed when the object goes.
+// The server is killed when the object goes, and ends by itself when the
+// test process ends.
 #include <sys/types.h>
 
 #include <map>
@@ -38,6 +39,7 @@ class SmtpTestServer {
   TempDir dir_;
   pid_t pid_ = -1;
   int port_ = 0;
+  int life_ = -1;  // the write end of the server's standard input
 };
 
 // A self-signed certificate for 127.0.0.1 made with the openssl command:
