@@ -2,7 +2,8 @@
 """A real SMTP server on 127.0.0.1 for tests (Debian's python3-aiosmtpd).
 
 Prints its port on the first line of standard output once it listens, then
-serves until it is killed or its standard input ends. What happens is written to the --record file,
+serves until it is killed (or, with --until-stdin-ends, until its standard
+input ends). What happens is written to the --record file,
 one event a line: the event's name, then tab-separated key=value fields
 whose values are percent-escaped UTF-8:
 
@@ -135,9 +136,10 @@ async def serve():
 
         server = await loop.create_server(factory, "127.0.0.1", 0)
     print(server.sockets[0].getsockname()[1], flush=True)
-    # Standard input is a pipe from the test: its end means the test ended.
     ended = asyncio.Event()
-    loop.add_reader(sys.stdin.fileno(), lambda: ended.set() if not sys.stdin.buffer.read1(1) else None)
+    if ARGS.until_stdin_ends:
+        # Standard input is a pipe from the test: its end means the test ended.
+        loop.add_reader(sys.stdin.fileno(), lambda: ended.set() if not sys.stdin.buffer.read1(1) else None)
     async with server:
         await ended.wait()
 
@@ -154,6 +156,7 @@ def main():
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--until-stdin-ends", action="store_true")
     ARGS = parser.parse_args()
     asyncio.run(serve())
 

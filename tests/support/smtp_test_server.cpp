@@ -45,7 +45,8 @@ SmtpTestServer::SmtpTestServer(std::vector<std::string> options) {
   int life[2];
   if (pipe2(life, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   life_ = life[1];
-  std::vector<std::string> args = {"/usr/bin/python3", script_path(), "--record", dir_.native() + "/events"};
+  std::vector<std::string> args = {"/usr/bin/python3", script_path(), "--record", dir_.native() + "/events",
+                                   "--until-stdin-ends"};
   args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -14,6 +14,21 @@ GdkMonitor* primary_monitor() {
   GdkMonitor* m = gdk_display_get_primary_monitor(display);
   return m ? m : gdk_display_get_monitor(display, 0);
 }
+
+// The program's window the user is looking at: the focused one, else the
+// first one shown.
+GtkWindow* shown_window() {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* w = all; w; w = w->next) {
+    GtkWindow* window = GTK_WINDOW(w->data);
+    if (!gtk_widget_get_visible(GTK_WIDGET(window)) || gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL)
+      continue;
+    if (!found || gtk_window_has_toplevel_focus(window)) found = window;
+  }
+  g_list_free(all);
+  return found;
+}
 }  // namespace
 
 Size GtkBackend::screen_size() {
@@ -38,8 +53,14 @@ Point GtkBackend::mouse_position() {
 }
 
 void GtkBackend::message_box(const Text& text, const Text& title) {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
-                                             GTK_BUTTONS_OK, "%s", gbk_to_utf8(text).c_str());
+  // Over the program's window, with the button in the language of the rest
+  // of the program, whatever the user's locale.
+  GtkWindow* parent = shown_window();
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
+                                             gbk_to_utf8(text).c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), gbk_to_utf8("确定").c_str(), GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  gtk_window_set_position(GTK_WINDOW(dialog), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   gtk_window_set_title(GTK_WINDOW(dialog), gbk_to_utf8(title).c_str());
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
