@@ -90,6 +90,16 @@ TEST_F(Feedback, APressOnTheBackgroundDragsTheWindowAndNotOnAControl) {
   EXPECT_EQ(backend().drags.size(), 1u);
 }
 
+TEST_F(Feedback, TheCloseButtonEndsTheProgramWithCode0) {
+  EXPECT_EXIT(
+      {
+        Form& w = open();
+        click(w["图形按钮15"]);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(FeedbackMail, TheBodyJoinsCommentAndContact) {
   const struct {
     const char* comment;
@@ -132,7 +142,7 @@ TEST_F(Feedback, ASentMailShowsTheSuccessBoxAndEndsTheProgram3SecondsLater) {
           std::fprintf(stderr, "boxes=%zu sent=%d gui=%d mails=%zu subject=%s waited=%lld\n",
                        backend().message_boxes.size(),
                        backend().message_boxes.size() == 1 &&
-                           backend().message_boxes[0] == std::pair<Text, Text>{kSentText, kSentTitle},
+                           backend().message_boxes[0] == std::pair<Text, Text>{"反馈成功，我们会尽快处理", "成功"},
                        box_on_gui_thread, mails.size(), mails.empty() ? "" : mails[0].at("subject").c_str(),
                        static_cast<long long>(app().now_ms() - box_at));
         });
@@ -154,7 +164,8 @@ TEST_F(Feedback, AFailedSendShowsTheFailureBoxAndTheWindowStaysUsable) {
   EXPECT_TRUE(w["图形按钮1"].disabled()) << "the button takes presses while a send runs";
   app().wait_for_workers();
   ASSERT_EQ(backend().message_boxes.size(), 1u);
-  EXPECT_EQ(backend().message_boxes[0], (std::pair<Text, Text>{kNotSentText, kNotSentTitle}));
+  EXPECT_EQ(backend().message_boxes[0],
+            (std::pair<Text, Text>{"反馈失败，请检查网络是否连接 或 直接添加客服QQ4827063195 联系我们", "失败"}));
   EXPECT_TRUE(w.is_open());
   EXPECT_FALSE(w["图形按钮1"].disabled());
   EXPECT_EQ(w["编辑框1"].text(), "abc");
@@ -165,7 +176,7 @@ TEST_F(Feedback, AFailedSendShowsTheFailureBoxAndTheWindowStaysUsable) {
   click(w["图形按钮1"]);
   app().wait_for_workers();
   ASSERT_EQ(backend().message_boxes.size(), 2u);
-  EXPECT_EQ(backend().message_boxes[1].second, kNotSentTitle);
+  EXPECT_EQ(backend().message_boxes[1].second, "失败");
   EXPECT_FALSE(w["图形按钮1"].disabled());
 }
 

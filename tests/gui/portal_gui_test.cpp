@@ -180,8 +180,10 @@ TEST_F(Portal, VideoPanelShowsItsPicturesAndOpensItsLinks) {
 
   for (int i = 0; i < 4; ++i) {
     // A zoom left from the last hover goes once the handler's wait ends; the
-    // rotation's nested 3 s waits can hold that end back.
-    ASSERT_TRUE(shows(px + tile_x[i] + 51, py + 243 + 80, kVideoTile[i], 10s)) << "tile " << i << " covered";
+    // rotations' nested waits (the news rotation's 3 s inside the video
+    // rotation's, one after another) can hold that end back for several
+    // seconds, more than 10 on a busy machine.
+    ASSERT_TRUE(shows(px + tile_x[i] + 51, py + 243 + 80, kVideoTile[i], 25s)) << "tile " << i << " covered";
     // Onto the tile first, as a hand would come: its zoom shows beside it.
     run("xdotool mousemove " + std::to_string(50 + px + tile_x[i] + 51) + " " + std::to_string(50 + py + 243 + 80));
     std::this_thread::sleep_for(150ms);

@@ -28,7 +28,10 @@ class ShellTest : public HeadlessTest {
     const char* tree = std::getenv("VELK_TREE_DIR");
     std::filesystem::copy(tree ? tree : "tree", dir_.native(),
                           std::filesystem::copy_options::recursive);
+    // No model test starts a real program: the menu's feedback entry would
+    // open the real mailer's window on the test display and leave it there.
     std::filesystem::remove(dir_.native() + "/Velk");
+    std::filesystem::remove(dir_.native() + "/EcVelk/VelkFeedback");
     set_run_directory(dir_.text());
     vendor_.on("/marun.html", HttpReply::ok(kVersionPage, "text/plain"));
     // No test reaches outside: every host is the vendor's loopback server,
