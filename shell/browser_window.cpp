@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "shell/browser_search.h"
 #include "shell/main_window.h"
+#include "shell/search_bar_window.h"
 #include "shell/shared_state.h"
 #include "shell/skin_pictures.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 constexpr Pointer Hand = Pointer::Hand;
 constexpr Pointer Arrow = Pointer::Arrow;
-
-std::function<void()>& search_bar_opener() {
-  static std::function<void()> open = [] { MainWindow().window().set_visible(true); };
-  return open;
-}
 
 void on_created(EventArgs& e) {
   Form& b = e.form;
@@ -69,7 +65,7 @@ void on_时钟2_fired(EventArgs& e) {
 void on_关闭_clicked(EventArgs& e) {
   Form& home = MainWindow();
   home["时钟2"].set_timer_period(300);  // the home window's hints
-  if (!home.visible()) search_bar_opener()();
+  if (!home.visible()) ShowSearchBar();  // floating search bar mode
   e.form["时钟2"].set_timer_period(1000);
   app().close(e.form);
 }
@@ -167,6 +163,5 @@ Form& ShowBrowserWindow() {
 
 void OpenInBrowserWindow(const Text& url) { ShowBrowserWindow()["超文本浏览框1"].set_address(url); }
 
-void SetSearchBarOpener(std::function<void()> open) { search_bar_opener() = std::move(open); }
 
 }  // namespace velk

@@ -3,7 +3,6 @@
 // height, with a 50-pixel strip skinned like the home window, back and
 // forward, its own address box and a search row; the page fills the rest.
 // There is one at a time.
-#include <functional>
 
 #include "toolkit/app.h"
 
@@ -21,10 +20,5 @@ void OpenInBrowserWindow(const Text& url);
 // The primary screen's height minus the bottom of the desktop work area: the
 // height of a taskbar at the bottom, 0 when there is none there.
 int TaskbarHeight();
-
-// What the close button shows when the home window is hidden (floating search
-// bar mode). Until the floating bar exists, it brings the home window back,
-// so closing the browser never leaves the program without a window.
-void SetSearchBarOpener(std::function<void()> open);
 
 }  // namespace velk

@@ -15,6 +15,7 @@
 #include "shell/home_search.h"
 #include "shell/news_panel.h"
 #include "shell/news_scraper.h"
+#include "shell/search_bar_window.h"
 #include "shell/video_panel.h"
 #include "shell/video_scraper.h"
 #include "shell/shared_state.h"
@@ -105,11 +106,17 @@ void on_图片框1_left_pressed(EventArgs& e) {
 
 void on_图形按钮15_clicked(EventArgs&) { app().exit_program(0); }
 
-// The floating search bar and the skin chooser come with their windows;
-// until then these buttons only fold the search popups away, and the bar
-// button never hides the home window without a way back.
-void on_图形按钮16_clicked(EventArgs& e) { CollapseSearchPopups(e.form); }
+// The home window shrinks into the floating search bar, whose logo brings
+// it back.
+void on_图形按钮16_clicked(EventArgs& e) {
+  CollapseSearchPopups(e.form);
+  // (The skin chooser, once it exists, is closed here.)
+  ShowSearchBar();
+  e.form.window().set_visible(false);
+}
 
+// The skin chooser comes with its window; until then this button only folds
+// the search popups away.
 void on_图形按钮17_clicked(EventArgs& e) { CollapseSearchPopups(e.form); }
 
 void on_图形按钮18_clicked(EventArgs& e) {

@@ -104,6 +104,9 @@ struct FormDef {
   // the z-order down, when the window's parts add them in another order; it
   // names each exactly once. Empty: the rows' own order.
   std::vector<std::string> stacking;
+  // A tool window (a docking bar) stays above other windows and out of the
+  // task bar.
+  bool tool_window = false;
 
   // Appends a part's rows, looks and bindings. Clashing names are refused
   // when the window opens.

@@ -5,6 +5,7 @@
 
 #include "art/skins.h"
 #include "shell/browser_window.h"
+#include "shell/search_bar_window.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace velk {
@@ -161,8 +162,6 @@ TEST_F(BrowserWindow, SkinStripReadAtEachOpening) {
 
 TEST_F(BrowserWindow, CloseRearmsTheHintsAndBringsTheBarWhenHomeIsHidden) {
   Form& home = start();
-  int bar_shown = 0;
-  SetSearchBarOpener([&] { ++bar_shown; });  // a stand-in for the floating bar
   for (bool home_visible : {true, false}) {
     home.window().set_visible(home_visible);
     OpenInBrowserWindow("http://127.0.0.1/");
@@ -170,17 +169,10 @@ TEST_F(BrowserWindow, CloseRearmsTheHintsAndBringsTheBarWhenHomeIsHidden) {
     click(browser()["关闭"]);
     EXPECT_FALSE(app().is_open(BrowserWindowDef()));
     EXPECT_EQ(home["时钟2"].timer_period(), 300);
-    EXPECT_EQ(bar_shown, home_visible ? 0 : 1);
+    // With the home window hidden, the floating bar is the way back.
+    Form* bar = app().find(SearchBarWindowDef());
+    EXPECT_EQ(bar != nullptr && bar->visible(), !home_visible);
   }
-  SetSearchBarOpener([] { MainWindow().window().set_visible(true); });
-}
-
-TEST_F(BrowserWindow, WithoutTheFloatingBarClosingBringsTheHomeWindowBack) {
-  Form& home = start();
-  home.window().set_visible(false);
-  OpenInBrowserWindow("http://127.0.0.1/");
-  click(browser()["关闭"]);
-  EXPECT_TRUE(home.visible());
 }
 
 }  // namespace

@@ -283,6 +283,11 @@ void NativeWidgets::build_window(FormView& fv) {
   Control& w = fv.form->window();
   fv.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(fv.window), FALSE);
+  if (fv.form->def().tool_window) {
+    gtk_window_set_keep_above(GTK_WINDOW(fv.window), TRUE);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(fv.window), TRUE);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(fv.window), TRUE);
+  }
   gtk_window_set_resizable(GTK_WINDOW(fv.window), FALSE);
   gtk_window_set_title(GTK_WINDOW(fv.window), gbk_to_utf8(w.caption()).c_str());
   g_signal_connect(fv.window, "delete-event", G_CALLBACK(window_delete_cb), &fv);
