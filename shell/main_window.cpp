@@ -21,6 +21,8 @@
 #include "shell/shared_state.h"
 #include "shell/skin_pictures.h"
 #include "shell/tiles.h"
+#include "windows/about_window.h"
+#include "windows/update_window.h"
 
 namespace velk {
 
@@ -131,9 +133,21 @@ void on_意见反馈_clicked(EventArgs& e) {
   run_program(file_in_run_directory("\\EcVelk\\VelkFeedback.exe"));  // failure is silent
 }
 
-void on_关于Velk_clicked(EventArgs& e) { close_menu(e.form); }
+void on_关于Velk_clicked(EventArgs& e) {
+  close_menu(e.form);
+  app().show_modal(AboutWindowDef());
+}
 
-void on_检测新版_clicked(EventArgs& e) { close_menu(e.form); }
+void on_检测新版_clicked(EventArgs& e) {
+  close_menu(e.form);
+  app().show_modal(UpdateWindowDef());
+}
+
+// One-shot, ten seconds after start-up: the version check.
+void on_时钟更新_fired(EventArgs& e) {
+  e.control.set_timer_period(0);
+  CheckForNewVersion();
+}
 
 // One-shot: fires 1000 ms after start-up and 300 ms after a secondary window
 // re-arms it.
@@ -197,6 +211,7 @@ FormDef make_main_window() {
           {"检测新版", Event::Clicked, on_检测新版_clicked},
           {"时钟2", Event::TimerFired, on_时钟2_fired},
           {"时钟3", Event::TimerFired, on_时钟3_fired},
+          {"时钟更新", Event::TimerFired, on_时钟更新_fired},
       },
       "Velk",
   };

@@ -15,8 +15,8 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tools"))
 
-from artwork import (browser, chrome, feedback, portal, search_bar, settings_files, skins, tile_bar,  # noqa: E402
-                     tiles)  # noqa: E402
+from artwork import (browser, chrome, dialogs, feedback, portal, search_bar, settings_files, skins,  # noqa: E402
+                     tile_bar, tiles)  # noqa: E402
 from artwork.fonts import MissingFont  # noqa: E402
 
 
@@ -34,6 +34,7 @@ def main():
         written += portal.write_all(ROOT)
         written += feedback.write_all(art)
         written += search_bar.write_all(art)
+        written += dialogs.write_all(art)
     except MissingFont as error:
         print(f"make_artwork: {error}", file=sys.stderr)
         return 1

@@ -32,6 +32,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velk::bench::median;
 using velk::bench::screen_pixel;
 
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
@@ -40,11 +41,6 @@ constexpr int kBarLeft = kScreenWidth - 304, kBarTop = kScreenHeight - 202 - 60;
 // of the home window.
 constexpr int kPanelX = 280, kPanelY = 150;
 constexpr int kBarButtonX = 50 + 837, kBarButtonY = 50 + 25;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void move_pointer(Display* display, int x, int y) {
   XTestFakeMotionEvent(display, -1, x, y, CurrentTime);

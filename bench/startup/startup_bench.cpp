@@ -30,6 +30,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velk::bench::median;
 using velk::bench::screen_pixel;
 
 struct Program {
@@ -51,11 +52,6 @@ long resident_kb(pid_t pid) {
     for (pid_t child; children >> child;) kb += resident_kb(child);
   }
   return kb;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // One start: false when the window was never drawn.

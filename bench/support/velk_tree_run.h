@@ -5,11 +5,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "tests/support/loopback_http_server.h"
@@ -58,6 +60,12 @@ class VelkTreeRun {
   test::TempDir dir;
   test::LoopbackHttpServer vendor;
 };
+
+// The middle one of some measurements.
+inline double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 // The display from $DISPLAY, or nullptr with a message.
 inline Display* open_display() {

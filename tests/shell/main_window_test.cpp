@@ -26,6 +26,7 @@ Bytes read_native(const std::string& path) {
 class HomeWindow : public ShellTest {};
 
 TEST_F(HomeWindow, StateAfterStartUp) {
+  vendor_.on("/marun.html", test::HttpReply::ok("2.1", "text/plain"));
   Form& w = start();
   // Hidden by size, parked, hidden.
   EXPECT_EQ(w["菜单"].rect(), (Rect{0, 0, 0, 0}));
@@ -158,16 +159,15 @@ TEST_F(HomeWindow, MenuOpensUnderItsButtonAndClosesOverTheFrame) {
   EXPECT_EQ(w["菜单"].rect(), (Rect{0, 0, 0, 0}));
   EXPECT_FALSE(w["关键"].visible());
 
-  // Every entry closes the menu; feedback starts the feedback program.
+  // The feedback entry closes the menu and starts the feedback program (the
+  // other two open modal windows: see update_about_test.cpp).
   std::filesystem::create_directories(native("\\EcVelk"));
   const std::string marker = dir_.native() + "/feedback-started";
   write_run_file("\\EcVelk\\VelkFeedback", "#!/bin/sh\ntouch '" + marker + "'\n");
   std::filesystem::permissions(native("\\EcVelk\\VelkFeedback"), std::filesystem::perms::owner_all);
-  for (const char* entry : {"关于Velk", "检测新版", "意见反馈"}) {
-    click(w["图形按钮18"]);
-    click(w[entry]);
-    EXPECT_EQ(w["菜单"].rect(), (Rect{0, 0, 0, 0})) << entry;
-  }
+  click(w["图形按钮18"]);
+  click(w["意见反馈"]);
+  EXPECT_EQ(w["菜单"].rect(), (Rect{0, 0, 0, 0}));
   bool started = false;
   for (int i = 0; i < 200 && !(started = std::filesystem::exists(marker)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -20,7 +20,9 @@
 
 namespace velk::test {
 
-inline constexpr char kVersionPage[] = "2.1";
+// The program's own version: no update window opens by itself ten seconds
+// after start-up (it is modal, and would hold a test's waits).
+inline constexpr char kVersionPage[] = "2.0";
 
 class ShellTest : public HeadlessTest {
  protected:
