@@ -107,7 +107,7 @@ def upgrade_button(hover):
     return c.result()
 
 
-def _crop(image, place, size):
+def crop(image, place, size):
     x, y = place
     return image.crop((x, y, x + size[0], y + size[1]))
 
@@ -129,8 +129,8 @@ def write_all(art):
         path.write_bytes(jpeg_bytes(image))
         paths.append(path)
     # The strip is the same in both windows, so one close button serves both.
-    close_backdrop = _crop(update, UPDATE_CLOSE_AT, CLOSE_SIZE)
-    upgrade_backdrop = _crop(update, UPGRADE_AT, UPGRADE_SIZE)
+    close_backdrop = crop(update, UPDATE_CLOSE_AT, CLOSE_SIZE)
+    upgrade_backdrop = crop(update, UPGRADE_AT, UPGRADE_SIZE)
     pieces = {
         "close_normal.gif": (close_button(False), close_backdrop),
         "close_hover.gif": (close_button(True), close_backdrop),

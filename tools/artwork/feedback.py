@@ -10,10 +10,9 @@ would band in a 256-colour GIF.
 The close button (40x40 at 458,0) and the send button (490x30 at 5,363) are
 GIFs blended over the background where they lie, so their edges are clean
 without GIF transparency."""
-import io
-
-from .chrome import (ACCENT, ACCENT_DARK, FIELD_BORDER, GLYPH, STRIP_BOTTOM, STRIP_LINE,
-                     STRIP_TOP, WHITE, draw_emblem, rgba)
+from .chrome import (ACCENT, ACCENT_DARK, FIELD_BORDER, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP, WHITE,
+                     draw_emblem, rgba)
+from .dialogs import close_button, crop, jpeg_bytes
 from .fonts import cjk
 from .gif import save_gifs
 from .raster import Canvas, hex_rgb
@@ -39,7 +38,6 @@ COMMENT_BOX = (5, 76, 490, 140)
 CONTACT_BOX = (5, 244, 490, 24)
 CLOSE_AT, CLOSE_SIZE = (458, 0), (40, 40)
 SEND_AT, SEND_SIZE = (5, 363), (490, 30)
-QUALITY = 92
 
 
 def _field_frame(c, box):
@@ -88,17 +86,6 @@ def background():
     return c.result()
 
 
-def close_button(hover):
-    c = Canvas(*CLOSE_SIZE)
-    x, y, r = 20, 20, 6
-    if hover:
-        c.ellipse((x - 14, y - 14, x + 14, y + 14), fill=rgba(PINK))
-    ink = rgba(WHITE if hover else GLYPH)
-    c.polyline([(x - r, y - r), (x + r, y + r)], ink, 2)
-    c.polyline([(x - r, y + r), (x + r, y - r)], ink, 2)
-    return c.result()
-
-
 def send_button(fill, text):
     c = Canvas(*SEND_SIZE)
     w, h = SEND_SIZE
@@ -107,26 +94,14 @@ def send_button(fill, text):
     return c.result()
 
 
-def _crop(image, place, size):
-    x, y = place
-    return image.crop((x, y, x + size[0], y + size[1]))
-
-
-def jpeg_bytes(image):
-    out = io.BytesIO()
-    image.convert("RGB").save(out, format="JPEG", quality=QUALITY, optimize=True,
-                              progressive=False, subsampling="4:4:4")
-    return out.getvalue()
-
-
 def write_all(art):
     folder = art / "feedback"
     folder.mkdir(parents=True, exist_ok=True)
     back = background()
     path = folder / "background.jpg"
     path.write_bytes(jpeg_bytes(back))
-    close_backdrop = _crop(back, CLOSE_AT, CLOSE_SIZE)
-    send_backdrop = _crop(back, SEND_AT, SEND_SIZE)
+    close_backdrop = crop(back, CLOSE_AT, CLOSE_SIZE)
+    send_backdrop = crop(back, SEND_AT, SEND_SIZE)
     pieces = {
         "close_normal.gif": (close_button(False), close_backdrop),
         "close_hover.gif": (close_button(True), close_backdrop),
