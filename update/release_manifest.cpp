@@ -1,0 +1,136 @@
+#include "update/release_manifest.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <cctype>
+#include <memory>
+
+#include "platform/ini.h"
+
+namespace velk {
+namespace {
+
+// The next dotted part of `v` from `at`: its value, or nothing when it is
+// not a run of digits (or too long to be a version number).
+std::optional<uint64_t> version_part(std::string_view v, size_t& at) {
+  const size_t start = at;
+  uint64_t value = 0;
+  while (at < v.size() && std::isdigit(static_cast<unsigned char>(v[at]))) {
+    if (at - start >= 9) return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(v[at] - '0');
+    ++at;
+  }
+  if (at == start) return std::nullopt;
+  if (at < v.size()) {
+    if (v[at] != '.' || at + 1 == v.size()) return std::nullopt;
+    ++at;
+  }
+  return value;
+}
+
+bool is_hex64(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool is_plain_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<int> CompareVersions(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return std::nullopt;
+  size_t at_a = 0, at_b = 0;
+  int order = 0;
+  while (at_a < a.size() || at_b < b.size()) {
+    uint64_t pa = 0, pb = 0;
+    if (at_a < a.size()) {
+      auto p = version_part(a, at_a);
+      if (!p) return std::nullopt;
+      pa = *p;
+    }
+    if (at_b < b.size()) {
+      auto p = version_part(b, at_b);
+      if (!p) return std::nullopt;
+      pb = *p;
+    }
+    if (order == 0 && pa != pb) order = pa < pb ? -1 : 1;
+  }
+  return order;
+}
+
+bool VerifyEd25519(std::string_view message, std::string_view signature, std::string_view public_key_pem) {
+  if (signature.size() != 64) return false;
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(public_key_pem.data(), static_cast<int>(public_key_pem.size())),
+                                                BIO_free);
+  if (!bio) return false;
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
+                                                          EVP_PKEY_free);
+  if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return false;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+  return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                          reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+}
+
+std::optional<ReleaseManifest> ParseReleaseManifest(std::string_view ini, uint64_t max_size, std::string& why) {
+  const IniSnapshot manifest{Bytes(ini)};
+  ReleaseManifest m;
+  m.version = manifest.value("update", "version");
+  const Text size = manifest.value("update", "size");
+  m.sha256 = manifest.value("update", "sha256");
+  m.file = manifest.value("update", "file");
+  if (!CompareVersions(m.version, "0")) {
+    why = "version '" + m.version + "' is not dotted numbers";
+    return std::nullopt;
+  }
+  if (size.empty() || size.size() > 19 || size.find_first_not_of("0123456789") != std::string::npos) {
+    why = "size '" + size + "' is not a number";
+    return std::nullopt;
+  }
+  m.size = std::stoull(size);
+  if (m.size == 0 || m.size > max_size) {
+    why = "size " + size + " is not between 1 and " + std::to_string(max_size);
+    return std::nullopt;
+  }
+  if (!is_hex64(m.sha256)) {
+    why = "sha256 is not 64 hex digits";
+    return std::nullopt;
+  }
+  for (char& c : m.sha256) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!is_plain_file_name(m.file)) {
+    why = "file '" + m.file + "' is not a plain file name";
+    return std::nullopt;
+  }
+  return m;
+}
+
+std::optional<ReleaseManifest> AcceptRelease(std::string_view ini, std::string_view signature,
+                                             std::string_view public_key_pem, std::string_view installed,
+                                             uint64_t max_size, Text& refusal) {
+  if (!VerifyEd25519(ini, signature, public_key_pem)) {
+    refusal = kBadSignatureText;
+    return std::nullopt;
+  }
+  std::string why;
+  std::optional<ReleaseManifest> m = ParseReleaseManifest(ini, max_size, why);
+  if (!m) {
+    refusal = kBadManifestText;
+    return std::nullopt;
+  }
+  const std::optional<int> order = CompareVersions(m->version, installed);
+  if (!order || *order <= 0) {
+    refusal = kNotNewerText;
+    return std::nullopt;
+  }
+  return m;
+}
+
+}  // namespace velk
