@@ -486,9 +486,7 @@ void SmtpClient::connect(const SmtpAccount& account) {
 
 Text SmtpClient::send(const MailMessage& mail) {
   std::lock_guard lock(mutex_);
-  Dialogue dialogue(account_);
-  const std::string error = dialogue.run(mail);
-  return error;
+  return Dialogue(account_).run(mail);
 }
 
 }  // namespace velk

@@ -63,9 +63,8 @@ void on_时钟2_fired(EventArgs& e) {
 }
 
 void on_关闭_clicked(EventArgs& e) {
-  Form& home = MainWindow();
-  home["时钟2"].set_timer_period(300);  // the home window's hints
-  if (!home.visible()) ShowSearchBar();  // floating search bar mode
+  RestoreHomeHintsSoon();
+  if (!MainWindow().visible()) ShowSearchBar();  // floating search bar mode
   e.form["时钟2"].set_timer_period(1000);
   app().close(e.form);
 }

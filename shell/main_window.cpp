@@ -265,6 +265,8 @@ void CollapseSearchPopups(Form& w) {
   w["列表框2"].set_visible(false);
 }
 
+void RestoreHomeHintsSoon() { MainWindow()["时钟2"].set_timer_period(300); }
+
 void RestoreHintIfEmpty(Form& w, const char* box, const char* hint, const char* text) {
   if (!w[box].text().empty()) return;
   w[hint].set_left(w[box].left() + 5);

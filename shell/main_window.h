@@ -19,6 +19,10 @@ void CollapseSearchPopups(tk::Form& home);
 inline constexpr const char* kAddressHint = "嗨！请输入网址";
 inline constexpr const char* kSearchHint = "你想找什么？";
 
+// Every secondary window, as it goes, has the home window put its hints
+// back 300 ms later (its hint timer).
+void RestoreHomeHintsSoon();
+
 // The placeholder hint over an empty box: at the box's left + 5 with `text`.
 void RestoreHintIfEmpty(tk::Form& home, const char* box, const char* hint, const char* text);
 // The first press on a box lands on its hint, since both boxes are disabled

@@ -86,10 +86,9 @@ void on_时钟1_fired(EventArgs& e) {
 
 // Back to the home window; the bar goes a second later.
 void on_图形按钮1_clicked(EventArgs& e) {
-  Form& home = MainWindow();
-  home.window().set_visible(true);
+  MainWindow().window().set_visible(true);
   e.form.window().set_visible(false);
-  home["时钟2"].set_timer_period(300);
+  RestoreHomeHintsSoon();
   e.form["时钟2"].set_timer_period(1000);
 }
 

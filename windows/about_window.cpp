@@ -37,7 +37,7 @@ void on_时钟1_fired(EventArgs& e) {
 }
 
 void on_图形按钮15_clicked(EventArgs& e) {
-  MainWindow()["时钟2"].set_timer_period(300);  // the home window's hints
+  RestoreHomeHintsSoon();
   app().close(e.form);
 }
 

@@ -47,7 +47,7 @@ void on_图形按钮2_clicked(EventArgs&) {
 }
 
 void on_图形按钮15_clicked(EventArgs& e) {
-  MainWindow()["时钟2"].set_timer_period(300);  // the home window's hints
+  RestoreHomeHintsSoon();
   app().close(e.form);
 }
 
