@@ -6,6 +6,7 @@
 // manifest is used before its signature holds.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/text.h"
@@ -41,6 +42,10 @@ std::optional<ReleaseManifest> ParseReleaseManifest(std::string_view ini, uint64
 std::optional<ReleaseManifest> AcceptRelease(std::string_view ini, std::string_view signature,
                                              std::string_view public_key_pem, std::string_view installed,
                                              uint64_t max_size, Text& refusal);
+
+// The SHA-256 of the file at `path` (a program path, GBK) as 64 lower-case
+// hex digits; empty when it cannot be read.
+std::string Sha256OfFile(const Text& path);
 
 // What the window says for each refusal.
 inline constexpr const char* kBadSignatureText = "更新信息的签名不对，为安全起见已停止更新";

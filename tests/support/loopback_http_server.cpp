@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -56,6 +58,13 @@ bool parse_head(std::string_view head, RecordedRequest& request) {
   return true;
 }
 
+// <chrono> is left out: its "µs" has no GBK form, and the sources are GBK.
+double monotonic_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 std::string serialise(const HttpReply& reply, std::size_t announced_length, std::string_view body) {
   std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
   for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
@@ -101,6 +110,35 @@ HttpReply HttpReply::never_answer() {
   return reply;
 }
 
+HttpReply HttpReply::stall_after_half(std::string full_body) {
+  HttpReply reply = ok(std::move(full_body));
+  reply.mode = Mode::stall_after_half;
+  return reply;
+}
+
+HttpReply HttpReply::ranged(const RecordedRequest& request, const std::string& body, const std::string& etag) {
+  HttpReply reply = ok(body, "application/octet-stream");
+  reply.headers.emplace_back("ETag", etag);
+  reply.headers.emplace_back("Accept-Ranges", "bytes");
+  const std::string range = request.header("Range");
+  const bool validator_holds = !request.has_header("If-Range") || request.header("If-Range") == etag;
+  if (range.rfind("bytes=", 0) != 0 || range.back() != '-' || !validator_holds) return reply;
+  const std::size_t start = std::strtoull(range.c_str() + 6, nullptr, 10);
+  if (start >= body.size()) {
+    reply = with_status(416, "");
+    reply.reason = "Range Not Satisfiable";
+    reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(body.size()));
+    return reply;
+  }
+  reply.status = 206;
+  reply.reason = "Partial Content";
+  reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(start) + "-" +
+                                                  std::to_string(body.size() - 1) + "/" +
+                                                  std::to_string(body.size()));
+  reply.body = body.substr(start);
+  return reply;
+}
+
 std::string RecordedRequest::path() const { return target.substr(0, target.find('?')); }
 
 std::string RecordedRequest::header(std::string_view name) const {
@@ -124,7 +162,18 @@ struct LoopbackHttpServer::Connection {
   std::string input;
   std::string output;
   std::size_t written = 0;
+  std::size_t head_bytes = 0;       // of output: sent without a rate
+  std::size_t bytes_per_second = 0;  // of the body; 0: at once
+  bool hold_when_written = false;    // keep the connection open afterwards
+  double started = 0;  // monotonic seconds
   bool done = false;  // to be closed
+
+  // How much of `output` may have gone by now.
+  std::size_t allowed() const {
+    if (bytes_per_second == 0) return output.size();
+    const double seconds = monotonic_seconds() - started;
+    return std::min(output.size(), head_bytes + static_cast<std::size_t>(seconds * bytes_per_second));
+  }
   ~Connection() {
     if (fd >= 0) ::close(fd);
   }
@@ -229,10 +278,17 @@ void LoopbackHttpServer::start_reply(Connection& connection) {
     case HttpReply::Mode::half_body:
       connection.output = serialise(reply, reply.body.size(), std::string_view(reply.body).substr(0, reply.body.size() / 2));
       break;
+    case HttpReply::Mode::stall_after_half:
+      connection.output = serialise(reply, reply.body.size(), std::string_view(reply.body).substr(0, reply.body.size() / 2));
+      connection.hold_when_written = true;
+      break;
     case HttpReply::Mode::normal:
       connection.output = serialise(reply, reply.body.size(), reply.body);
       break;
   }
+  connection.head_bytes = serialise(reply, reply.body.size(), "").size();
+  connection.bytes_per_second = reply.bytes_per_second;
+  connection.started = monotonic_seconds();
   connection.state = Connection::State::writing;
 }
 
@@ -259,7 +315,10 @@ void LoopbackHttpServer::serve() {
     polled.push_back({wake_read_, POLLIN, 0});
     polled.push_back({listener_, POLLIN, 0});
     for (const auto& connection : connections) {
-      short events = connection->state == Connection::State::writing ? POLLOUT : POLLIN;
+      short events = POLLIN;
+      if (connection->state == Connection::State::writing) {
+        events = connection->written < connection->allowed() ? POLLOUT : 0;  // a slowed reply waits its turn
+      }
       polled.push_back({connection->fd, events, 0});
     }
     if (::poll(polled.data(), polled.size(), kPollMilliseconds) < 0 && errno != EINTR) break;
@@ -270,11 +329,19 @@ void LoopbackHttpServer::serve() {
       short revents = polled[i + 2].revents;
       if (revents == 0) continue;
       if (connection.state == Connection::State::writing) {
+        const std::size_t allowed = connection.allowed();
+        if (connection.written >= allowed) continue;
         ssize_t sent = ::send(connection.fd, connection.output.data() + connection.written,
-                              connection.output.size() - connection.written, MSG_NOSIGNAL);
+                              allowed - connection.written, MSG_NOSIGNAL);
         if (sent > 0) connection.written += static_cast<std::size_t>(sent);
-        if ((sent < 0 && errno != EAGAIN && errno != EINTR) || connection.written == connection.output.size()) {
+        if (sent < 0 && errno != EAGAIN && errno != EINTR) {
           connection.done = true;
+        } else if (connection.written == connection.output.size()) {
+          if (connection.hold_when_written) {
+            connection.state = Connection::State::holding;
+          } else {
+            connection.done = true;
+          }
         }
       } else if (revents & (POLLIN | POLLHUP | POLLERR)) {
         handle_readable(connection);

@@ -8,6 +8,7 @@
 //   server.on("/old", HttpReply::redirect("/page"));
 //   server.on("/cut", HttpReply::half_body(std::string(1000, 'x')));
 //   server.on("/hang", HttpReply::never_answer());
+//   server.on("/file", [](const RecordedRequest& r) { return HttpReply::ranged(r, body, "\"v1\""); });
 //   download_url(server.url("/page"));
 //   server.requests()[0].header("User-Agent");
 //
@@ -31,18 +32,26 @@ struct HttpReply {
     normal,           // status line, headers, Content-Length, body
     half_body,        // announces the whole body, sends half of it, closes
     never_answer,     // reads the request and never writes a byte
+    stall_after_half, // announces the whole body, sends half of it, then holds
   };
   int status = 200;
   std::string reason = "OK";
   HttpHeaders headers;  // Content-Length and Connection are added
   std::string body;
   Mode mode = Mode::normal;
+  std::size_t bytes_per_second = 0;  // sends the reply at this rate; 0: at once
 
   static HttpReply ok(std::string body, std::string content_type = "text/html");
   static HttpReply with_status(int status, std::string body);
   static HttpReply redirect(std::string location, int status = 302);
   static HttpReply half_body(std::string full_body);
   static HttpReply never_answer();
+  static HttpReply stall_after_half(std::string full_body);
+  // A static file as a web server serves it: "Range: bytes=N-" answered with
+  // 206 and Content-Range unless an If-Range names another validator than
+  // `etag` (then 200 with the whole file); a start past the end gets 416.
+  // Every reply carries the ETag.
+  static HttpReply ranged(const struct RecordedRequest& request, const std::string& body, const std::string& etag);
 };
 
 struct RecordedRequest {

@@ -76,6 +76,8 @@ TEST(ReleaseManifest, TakesAWellFormedManifestAndRefusesEveryBadField) {
       {"file absolute", manifest("2.1", "10", kSha, "/usr/bin/VelkSetup")},
       {"file with a backslash", manifest("2.1", "10", kSha, "a\\VelkSetup")},
       {"file dot-dot", manifest("2.1", "10", kSha, "..")},
+      {"file with a query", manifest("2.1", "10", kSha, "VelkSetup?x=1")},
+      {"file with an escape", manifest("2.1", "10", kSha, "Velk%2FSetup")},
       {"no file", manifest("2.1", "10", kSha, "")},
   };
   for (const auto& r : refused) {

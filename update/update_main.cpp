@@ -1,0 +1,23 @@
+// The VelkUpdate program: shows its window and runs the update on a worker.
+// Once the verified installer has started, it ends; after a refusal the
+// window stays with the reason until the user closes it.
+#include <memory>
+
+#include "toolkit/app.h"
+#include "toolkit/gtk/gtk_backend.h"
+#include "update/update_run.h"
+#include "update/updater_window.h"
+
+int main() {
+  using namespace velk;
+  tk::App app(std::make_unique<tk::GtkBackend>());
+  app.set_main_window(UpdaterWindowDef());
+  tk::Form& window = app.show(UpdaterWindowDef());
+  app.start_worker([id = window.id(), setup = DefaultUpdaterSetup()](tk::Worker& worker) {
+    if (RunUpdate(worker, id, setup) != UpdateOutcome::started) return;
+    worker.wait_ms(1000);  // "starting the installer" stays readable a moment
+    worker.call(id, [](tk::Form&) -> bool { tk::app().exit_program(0); });
+  });
+  app.run();
+  app.exit_program(0);
+}

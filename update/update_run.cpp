@@ -1,0 +1,162 @@
+#include "update/update_run.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdio>
+
+#include "platform/endpoints.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/version.h"
+#include "update/release_download.h"
+#include "update/release_manifest.h"
+#include "update/transfer_rate.h"
+#include "update/updater_window.h"
+
+namespace velk {
+namespace {
+
+// The manifest and its signature are a few hundred bytes.
+constexpr std::size_t kMaxManifestBytes = 64 * 1024;
+// The window hears of the download this often at most.
+constexpr int64_t kShowEveryMs = 200;
+
+// Real time: the transfer runs on the real network whatever the toolkit's
+// clock (<chrono> is left out: its "µs" has no GBK form).
+int64_t steady_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+void show_status(tk::Worker& worker, tk::WindowId window, const Text& status) {
+  worker.update(window, [status](tk::Form& w) { ShowStatus(w, status); });
+}
+
+UpdateOutcome refuse(tk::Worker& worker, tk::WindowId window, const Text& status, const std::string& why) {
+  std::fprintf(stderr, "VelkUpdate: %s\n", why.c_str());
+  show_status(worker, window, status);
+  return UpdateOutcome::refused;
+}
+
+HttpResponse fetch_small(const UpdaterSetup& setup, const Text& path) {
+  HttpRequest request;
+  request.url = setup.vendor + path;
+  request.no_cache = true;
+  request.limits.connect_timeout_ms = setup.connect_timeout_ms;
+  request.limits.total_timeout_ms = setup.connect_timeout_ms + 15000;
+  request.limits.max_body_bytes = kMaxManifestBytes;
+  return http_get(request);
+}
+
+// Hands the figures to the window a few times a second, and always the last.
+class ProgressReporter {
+ public:
+  ProgressReporter(tk::Worker& worker, tk::WindowId window, uint64_t size)
+      : worker_(worker), window_(window), size_(size) {}
+
+  void bytes(uint64_t have, bool last = false) {
+    const int64_t now = steady_ms();
+    rate_.add(now, have);
+    if (!last && shown_ms_ >= 0 && now - shown_ms_ < kShowEveryMs) return;
+    shown_ms_ = now;
+    const DownloadFigures figures{have, size_, last ? 0.0 : rate_.bytes_per_second()};
+    worker_.update(window_, [figures](tk::Form& w) { ShowFigures(w, figures); });
+  }
+
+ private:
+  tk::Worker& worker_;
+  tk::WindowId window_;
+  uint64_t size_;
+  TransferRate rate_;
+  int64_t shown_ms_ = -1;
+};
+
+Text refusal_for(const DownloadReport& report) {
+  switch (report.end) {
+    case DownloadEnd::complete: return Text();
+    case DownloadEnd::no_connection: return kNoNetworkText;
+    case DownloadEnd::server_refused: return kServerRefusedText;
+    case DownloadEnd::longer_than_announced: return kTooLongText;
+    case DownloadEnd::shorter_than_announced: return kTooShortText;
+    case DownloadEnd::stalled: return kStalledText;
+    case DownloadEnd::broken_off: return kBrokenOffText;
+    case DownloadEnd::disk_error: return kDiskErrorText;
+  }
+  return kBrokenOffText;
+}
+
+void remove_file(const Text& path) { std::remove(native_path(path).c_str()); }
+
+}  // namespace
+
+UpdaterSetup DefaultUpdaterSetup() {
+  UpdaterSetup setup;
+  setup.vendor = endpoint("vendor");
+  setup.folder = run_directory();
+  setup.installed = kOwnVersion;
+  return setup;
+}
+
+UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSetup& setup) {
+  show_status(worker, window, kConnectingText);
+  const Bytes key = read_file(setup.folder + "\\update-key.pem", kMaxManifestBytes);
+  if (key.empty()) return refuse(worker, window, kNoKeyText, "no update-key.pem beside the updater");
+
+  const HttpResponse manifest = fetch_small(setup, "/update/latest.ini");
+  if (!manifest.connected) return refuse(worker, window, kNoNetworkText, "no connection: " + manifest.error);
+  const HttpResponse signature = fetch_small(setup, "/update/latest.ini.sig");
+  if (!signature.connected) return refuse(worker, window, kNoNetworkText, "no connection: " + signature.error);
+  if (manifest.status != 200 || signature.status != 200 || !manifest.complete || !signature.complete) {
+    return refuse(worker, window, kNoManifestText,
+                  "manifest or signature not served (" + std::to_string(manifest.status) + ", " +
+                      std::to_string(signature.status) + ")");
+  }
+
+  Text refusal;
+  const std::optional<ReleaseManifest> release =
+      AcceptRelease(manifest.body, signature.body, key, setup.installed, setup.max_size, refusal);
+  if (!release) return refuse(worker, window, refusal, "release refused");
+
+  worker.update(window, [release = *release](tk::Form& w) {
+    ShowStatus(w, "正在下载 Velk " + release.version + " 。。。");
+    ShowFileSize(w, release.size);
+  });
+
+  const Text final_path = setup.folder + "\\" + release->file;
+  DownloadJob job;
+  job.url = escape_url(setup.vendor + "/update/" + release->file);
+  job.partial_path = final_path + ".partial";
+  job.size = release->size;
+  job.connect_timeout_ms = setup.connect_timeout_ms;
+  job.stall_seconds = setup.stall_seconds;
+  ProgressReporter reporter(worker, window, release->size);
+  const DownloadReport report = DownloadToPartial(job, [&reporter](uint64_t have) { reporter.bytes(have); });
+  if (report.end != DownloadEnd::complete) {
+    return refuse(worker, window, refusal_for(report),
+                  "download ended (HTTP " + std::to_string(report.status) + "): " + report.detail);
+  }
+  reporter.bytes(release->size, true);
+
+  show_status(worker, window, kVerifyingText);
+  if (Sha256OfFile(job.partial_path) != release->sha256) {
+    // No resume can mend it: the next run starts from the first byte.
+    remove_file(job.partial_path);
+    remove_file(ValidatorPath(job.partial_path));
+    return refuse(worker, window, kBadChecksumText, "checksum mismatch");
+  }
+  // Only a verified file becomes executable, and only under its final name.
+  if (::chmod(native_path(job.partial_path).c_str(), 0755) != 0 ||
+      std::rename(native_path(job.partial_path).c_str(), native_path(final_path).c_str()) != 0) {
+    return refuse(worker, window, kDiskErrorText, "cannot put the installer in place");
+  }
+  remove_file(ValidatorPath(job.partial_path));
+  show_status(worker, window, kStartingText);
+  if (!run_program(final_path)) return refuse(worker, window, kCannotStartText, "the installer did not start");
+  return UpdateOutcome::started;
+}
+
+}  // namespace velk

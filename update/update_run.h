@@ -1,0 +1,45 @@
+#pragma once
+// The whole update, run on a worker: fetch the signed manifest, check it,
+// download the installer it names (resuming a partial file), check its
+// checksum, and only then make it executable under its final name and start
+// it. The window hears of every step; every refusal is said there in plain
+// Chinese and leaves nothing runnable behind.
+#include <cstdint>
+
+#include "platform/text.h"
+#include "toolkit/worker.h"
+
+namespace velk {
+
+struct UpdaterSetup {
+  Text vendor;         // the vendor's base address, e.g. "http://host:port"
+  Text folder;         // program path (GBK) of the folder the updater lives in
+  Text installed;      // the version of this installation
+  uint64_t max_size = uint64_t{1} << 30;  // no installer is larger
+  long connect_timeout_ms = 15000;
+  long stall_seconds = 30;
+};
+
+// The vendor endpoint, the updater's own folder (EcVelk/) and this release.
+UpdaterSetup DefaultUpdaterSetup();
+
+enum class UpdateOutcome { started, refused };
+
+UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSetup& setup);
+
+// What the window says when it cannot go on.
+inline constexpr const char* kNoKeyText = "找不到更新所需的公钥文件，无法验证更新";
+inline constexpr const char* kNoNetworkText = "无法连接更新服务器，请检查网络后再试";
+inline constexpr const char* kNoManifestText = "服务器上没有找到更新信息，请稍后再试";
+inline constexpr const char* kTooLongText = "下载的文件比更新信息所说的大，已删除并停止更新";
+inline constexpr const char* kTooShortText = "服务器上的文件比更新信息所说的小，已停止更新";
+inline constexpr const char* kStalledText = "下载长时间没有进展，已停止。已下载的部分会保留，下次继续";
+inline constexpr const char* kBrokenOffText = "下载中断。已下载的部分会保留，下次继续";
+inline constexpr const char* kServerRefusedText = "服务器拒绝了下载请求，请稍后再试";
+inline constexpr const char* kDiskErrorText = "无法写入下载的文件，请检查磁盘空间";
+inline constexpr const char* kBadChecksumText = "下载的文件校验不符，已删除，请重新更新";
+inline constexpr const char* kCannotStartText = "安装程序无法启动";
+inline constexpr const char* kVerifyingText = "下载完成，正在校验文件。。。";
+inline constexpr const char* kStartingText = "下载完成，正在启动安装程序。。。";
+
+}  // namespace velk
