@@ -165,6 +165,7 @@ struct LoopbackHttpServer::Connection {
   std::size_t head_bytes = 0;       // of output: sent without a rate
   std::size_t bytes_per_second = 0;  // of the body; 0: at once
   bool hold_when_written = false;    // keep the connection open afterwards
+  FinishedReply timing;              // path and received_s from the start
   double started = 0;  // monotonic seconds
   bool done = false;  // to be closed
 
@@ -239,6 +240,11 @@ std::size_t LoopbackHttpServer::request_count(std::string_view path) const {
   return count;
 }
 
+std::vector<FinishedReply> LoopbackHttpServer::finished_replies() const {
+  std::lock_guard lock(mutex_);
+  return finished_;
+}
+
 HttpReply LoopbackHttpServer::reply_for(const RecordedRequest& request) {
   Handler handler;
   {
@@ -286,6 +292,8 @@ void LoopbackHttpServer::start_reply(Connection& connection) {
       connection.output = serialise(reply, reply.body.size(), reply.body);
       break;
   }
+  connection.timing.path = request.path();
+  connection.timing.received_s = monotonic_seconds();
   connection.head_bytes = serialise(reply, reply.body.size(), "").size();
   connection.bytes_per_second = reply.bytes_per_second;
   connection.started = monotonic_seconds();
@@ -337,6 +345,11 @@ void LoopbackHttpServer::serve() {
         if (sent < 0 && errno != EAGAIN && errno != EINTR) {
           connection.done = true;
         } else if (connection.written == connection.output.size()) {
+          connection.timing.finished_s = monotonic_seconds();
+          {
+            std::lock_guard lock(mutex_);
+            finished_.push_back(connection.timing);
+          }
           if (connection.hold_when_written) {
             connection.state = Connection::State::holding;
           } else {

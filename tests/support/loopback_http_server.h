@@ -68,6 +68,15 @@ struct RecordedRequest {
   bool has_header(std::string_view name) const;
 };
 
+// A reply whose last byte went to the socket, with the times (monotonic
+// seconds) its request was read and its reply written: the server's view of
+// a download, the same for every client (benchmarks).
+struct FinishedReply {
+  std::string path;
+  double received_s = 0;
+  double finished_s = 0;
+};
+
 class LoopbackHttpServer {
  public:
   using Handler = std::function<HttpReply(const RecordedRequest&)>;
@@ -88,6 +97,7 @@ class LoopbackHttpServer {
 
   std::vector<RecordedRequest> requests() const;
   std::size_t request_count(std::string_view path) const;  // by path()
+  std::vector<FinishedReply> finished_replies() const;
 
  private:
   struct Connection;
@@ -104,6 +114,7 @@ class LoopbackHttpServer {
   mutable std::mutex mutex_;
   std::map<std::string, Handler> handlers_;  // guarded by mutex_
   std::vector<RecordedRequest> requests_;    // guarded by mutex_
+  std::vector<FinishedReply> finished_;      // guarded by mutex_
   std::thread thread_;
 };
 
