@@ -55,6 +55,15 @@ class UpgradeProgram : public VelkProgram {
       return reply;
     });
   }
+  // Starts the updater on its own, as the upgrade button would.
+  void start_updater() {
+    std::ofstream(dir_.native() + "/endpoints.ini") << "[endpoints]\r\nvendor=" << vendor_.base_url() << "\r\n";
+    setenv("VELK_ENDPOINTS", (dir_.native() + "/endpoints.ini").c_str(), 1);
+    std::string program = dir_.native() + "/EcVelk/VelkUpdate";
+    char* argv[] = {program.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    unsetenv("VELK_ENDPOINTS");
+  }
   // Saves the screen when VELK_SCREENSHOT_DIR names a folder, for a person
   // to look at.
   static void keep_screenshot(const std::string& name) {
@@ -95,6 +104,34 @@ TEST_F(UpgradeProgram, TheUpgradeButtonHandsOverToTheUpdaterWhichStartsTheVerifi
   EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(marker); }, 30s)) << "the installer did not run";
   EXPECT_EQ(slurp(dir_.native() + "/EcVelk/VelkSetup"), installer);
   EXPECT_TRUE(wait_until([] { return !shown("^Velk 在线升级$"); }, 10s)) << "the updater did not end";
+}
+
+// The window answers while the worker downloads: its close button ends the
+// updater at once, and the partial file lets the next run go on from there.
+TEST_F(UpgradeProgram, ClosingMidDownloadKeepsThePartialFileForTheNextRun) {
+  const std::string marker = dir_.native() + "/installer-ran";
+  const std::string installer = "#!/bin/sh\ntouch '" + marker + "'\n#" + std::string(2000 * 1024, 'x') + "\n";
+  publish(installer, 100 * 1024);
+  start_updater();
+  ASSERT_TRUE(wait_until([] { return shown("^Velk 在线升级$"); }, 20s)) << "the updater did not show";
+  const std::string partial = dir_.native() + "/EcVelk/VelkSetup.partial";
+  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(partial) && std::filesystem::file_size(partial) > 200 * 1024; },
+                         20s));
+  click_screen(kUpdaterLeft + 400, kUpdaterTop + 20);  // the close button
+  EXPECT_EQ(wait_for_exit(3s), 0) << "the updater did not end at once";
+  const std::size_t kept = std::filesystem::file_size(partial);
+  EXPECT_GT(kept, 200u * 1024);
+  EXPECT_LT(kept, installer.size());
+  EXPECT_FALSE(std::filesystem::exists(marker));
+
+  // The next run, at full speed, asks only for the rest.
+  publish(installer, 0);
+  start_updater();
+  EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(marker); }, 30s)) << "the installer did not run";
+  EXPECT_EQ(wait_for_exit(10s), 0);
+  const auto requests = vendor_.requests();
+  EXPECT_EQ(requests.back().header("Range"), "bytes=" + std::to_string(kept) + "-");
+  EXPECT_EQ(slurp(dir_.native() + "/EcVelk/VelkSetup"), installer);
 }
 
 }  // namespace
