@@ -150,50 +150,71 @@ std::vector<std::pair<Text, Text>> read_ini_section(const Text& file, const Text
   return entries;
 }
 
-bool write_ini(const Text& file, const Text& section, const Text& key, const Text& value) {
+namespace {
+
+bool storable(const Text& section, const Text& key, const Text& value) {
   std::string_view trimmed_key = trim_blanks(key);
-  if (trimmed_key.empty() || !fits_on_one_line(section) || !fits_on_one_line(key) || !fits_on_one_line(value) ||
-      key.find('=') != Text::npos || find_char(section, ']') != std::string_view::npos ||
-      trimmed_key.front() == '[') {
-    return false;
-  }
+  return !trimmed_key.empty() && fits_on_one_line(section) && fits_on_one_line(key) && fits_on_one_line(value) &&
+         key.find('=') == Text::npos && find_char(section, ']') == std::string_view::npos &&
+         trimmed_key.front() != '[';
+}
 
-  std::lock_guard lock(write_mutex);
-  // A file too large to be a profile of ours is left as it is, not replaced
-  // by the one key.
-  if (auto stamp = file_stamp(file); stamp && static_cast<std::size_t>(stamp->size) > kMaxSettingsFileBytes)
-    return false;
-  const Bytes content = read_file(file, kMaxSettingsFileBytes);
-  std::vector<std::string_view> lines = split_lines(content);
-  std::deque<std::string> added;  // owns the new lines that `lines` points to
-
+// Sets one key in the lines of a profile; `added` owns the new lines.
+void set_line(std::vector<std::string_view>& lines, std::deque<std::string>& added, const Text& section,
+              const Text& key, const Text& value) {
+  std::string_view trimmed_key = trim_blanks(key);
   auto range = find_section(lines, section);
   if (!range) {
     added.push_back("[" + section + "]");
     lines.push_back(added.back());
     added.push_back(Text(trimmed_key) + "=" + value);
     lines.push_back(added.back());
+    return;
+  }
+  std::optional<std::size_t> found;
+  for (std::size_t i = range->first; i < range->last && !found; ++i) {
+    auto entry = key_line(lines[i]);
+    if (entry && same_name(entry->key, trimmed_key)) found = i;
+  }
+  if (found) {
+    added.push_back(Text(key_line(lines[*found])->key) + "=" + value);
+    lines[*found] = added.back();
   } else {
-    std::optional<std::size_t> found;
-    for (std::size_t i = range->first; i < range->last && !found; ++i) {
-      auto entry = key_line(lines[i]);
-      if (entry && same_name(entry->key, trimmed_key)) found = i;
-    }
-    if (found) {
-      added.push_back(Text(key_line(lines[*found])->key) + "=" + value);
-      lines[*found] = added.back();
-    } else {
-      // After the last non-blank line, so a blank line before the next
-      // section stays where it is.
-      std::size_t insert_at = range->last;
-      while (insert_at > range->first && trim_blanks(lines[insert_at - 1]).empty()) --insert_at;
-      added.push_back(Text(trimmed_key) + "=" + value);
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), added.back());
-    }
+    // After the last non-blank line, so a blank line before the next
+    // section stays where it is.
+    std::size_t insert_at = range->last;
+    while (insert_at > range->first && trim_blanks(lines[insert_at - 1]).empty()) --insert_at;
+    added.push_back(Text(trimmed_key) + "=" + value);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), added.back());
+  }
+}
+
+}  // namespace
+
+bool write_ini(const Text& file, const Text& section, const Text& key, const Text& value) {
+  return write_ini_values(file, section, {{key, value}});
+}
+
+bool write_ini_values(const Text& file, const Text& section, const std::vector<std::pair<Text, Text>>& values) {
+  for (const auto& [key, value] : values)
+    if (!storable(section, key, value)) return false;
+
+  std::lock_guard lock(write_mutex);
+  // A file too large to be a profile of ours is left as it is, not replaced
+  // by the keys.
+  if (auto stamp = file_stamp(file); stamp && static_cast<std::size_t>(stamp->size) > kMaxSettingsFileBytes)
+    return false;
+  const Bytes content = read_file(file, kMaxSettingsFileBytes);
+  std::vector<std::string_view> lines = split_lines(content);
+  std::deque<std::string> added;  // owns the new lines that `lines` points to
+  std::size_t growth = section.size() + 8;
+  for (const auto& [key, value] : values) {
+    set_line(lines, added, section, key, value);
+    growth += key.size() + value.size() + 4;
   }
 
   Bytes output;
-  output.reserve(content.size() + key.size() + value.size() + section.size() + 8);
+  output.reserve(content.size() + growth);
   for (std::string_view line : lines) {
     output.append(line);
     output.append("\r\n");

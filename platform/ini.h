@@ -52,4 +52,9 @@ std::vector<std::pair<Text, Text>> read_ini_section(const Text& file, const Text
 // key, "]" in a section name).
 bool write_ini(const Text& file, const Text& section, const Text& key, const Text& value);
 
+// Sets several keys of one section in one atomic replace of the file, so a
+// reader (or a crash) sees either none of them changed or all of them.
+// False, with the old file intact, when any of them cannot be stored.
+bool write_ini_values(const Text& file, const Text& section, const std::vector<std::pair<Text, Text>>& values);
+
 }  // namespace velk

@@ -9,6 +9,7 @@
 #include "shell/browser_window.h"
 #include "shell/promotions.h"
 #include "shell/shared_state.h"
+#include "windows/site_picker_window.h"
 
 namespace velk {
 
@@ -90,8 +91,8 @@ void on_tile_left_pressed(EventArgs& e) { OpenInBrowserWindow(TileAddress[tile_n
 
 void on_外形框1_mouse_moved(EventArgs& e) { e.form["外形框2"].move(0, 0, 0, 0); }
 
-// The site picker comes with its window.
-void on_图片框3_left_pressed(EventArgs&) {}
+// The pencil on the highlight: the picker replaces the tile under it.
+void on_图片框3_left_pressed(EventArgs&) { app().show_modal(SitePickerWindowDef()); }
 
 void on_时钟1_fired(EventArgs& e) {
   e.control.set_timer_period(0);  // stopped while it works
