@@ -248,3 +248,27 @@ TEST(Ini, SectionListsItsKeysInOrder) {
 
 }  // namespace
 }  // namespace velk
+
+namespace velk {
+namespace {
+
+// Several keys of one section go in one replace: all or none.
+TEST(Ini, SeveralKeysOfASectionAreWrittenTogether) {
+  test::TempDir dir;
+  const Text file = dir.path("velkZui.t");
+  const Text before = "[标签1]\r\n标题=百度\r\n地址=http://www.baidu.com/\r\n[标签2]\r\n标题=新浪网\r\n";
+  ASSERT_TRUE(write_file(file, before));
+  EXPECT_TRUE(write_ini_values(file, "标签2", {{"标题", "环球网"}, {"地址", "http://www.huanqiu.com/"}}));
+  EXPECT_EQ(read_file(file), "[标签1]\r\n标题=百度\r\n地址=http://www.baidu.com/\r\n[标签2]\r\n标题=环球网\r\n"
+                             "地址=http://www.huanqiu.com/\r\n");
+  // One value that cannot be stored refuses the whole write.
+  const Bytes written = read_file(file);
+  EXPECT_FALSE(write_ini_values(file, "标签1", {{"标题", "新"}, {"地址", "a\r\nb"}}));
+  EXPECT_EQ(read_file(file), written);
+  // A new section takes every key, in order.
+  EXPECT_TRUE(write_ini_values(dir.path("new.t"), "标签3", {{"标题", "t"}, {"地址", "a"}}));
+  EXPECT_EQ(read_file(dir.path("new.t")), "[标签3]\r\n标题=t\r\n地址=a\r\n");
+}
+
+}  // namespace
+}  // namespace velk

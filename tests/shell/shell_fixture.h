@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -71,6 +72,26 @@ class ShellTest : public HeadlessTest {
   }
 
   tk::Form& start() { return app().show(MainWindowDef()); }
+
+  // Runs `step` `ms` from now on the GUI thread, even while a modal window
+  // holds the loop (a timer of a helper window fires inside it).
+  void after(int ms, std::function<void()> step) {
+    auto& defs = helper_definitions();
+    defs.push_back(std::make_unique<tk::FormDef>(
+        "Later" + std::to_string(defs.size()), tk::Rect{0, 0, 0, 0},
+        std::vector<tk::ControlSpec>{tk::TimerRow("t", ms)},
+        std::vector<tk::Binding>{{"t", tk::Event::TimerFired, [step](tk::EventArgs& e) {
+                                    e.control.set_timer_period(0);
+                                    step();
+                                  }}}));
+    app().show(*defs.back());
+  }
+  // The helper windows' definitions outlive every App: a window refers to
+  // its definition until the App that shows it is gone.
+  static std::vector<std::unique_ptr<tk::FormDef>>& helper_definitions() {
+    static std::vector<std::unique_ptr<tk::FormDef>> defs;
+    return defs;
+  }
 
   TempDir dir_;
   LoopbackHttpServer vendor_;

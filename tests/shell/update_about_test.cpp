@@ -21,29 +21,10 @@ namespace {
 using namespace tk;
 using test::ShellTest;
 
-// The helper windows' definitions outlive every App: a window refers to its
-// definition until the App that shows it is gone.
-std::vector<std::unique_ptr<FormDef>>& helper_definitions() {
-  static std::vector<std::unique_ptr<FormDef>> defs;
-  return defs;
-}
-
 class Dialogs : public ShellTest {
  protected:
   Dialogs() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 
-  // Runs `step` `ms` from now on the GUI thread, even while a modal window
-  // holds the loop.
-  void after(int ms, std::function<void()> step) {
-    auto& defs = helper_definitions();
-    defs.push_back(std::make_unique<FormDef>(
-        "Later" + std::to_string(defs.size()), Rect{0, 0, 0, 0}, std::vector<ControlSpec>{TimerRow("t", ms)},
-        std::vector<Binding>{{"t", Event::TimerFired, [step](EventArgs& e) {
-                                e.control.set_timer_period(0);
-                                step();
-                              }}}));
-    app().show(*defs.back());
-  }
   Form* update() { return app().find(UpdateWindowDef()); }
   Form* about() { return app().find(AboutWindowDef()); }
   void version_page(const std::string& body) { vendor_.on("/marun.html", test::HttpReply::ok(body, "text/plain")); }
