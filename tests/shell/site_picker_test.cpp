@@ -133,6 +133,36 @@ TEST(SiteDirectory, HoldsSeventySixLogosAndSeventyTwoPicksWithHomePages) {
   EXPECT_EQ(EntryOfBox(12), nullptr);
 }
 
+// The logo tree as shipped: the folders with their counts, every file a
+// GIF89a of 120x73, and a logo for every box that carries a pick.
+TEST_F(SitePicker, TheShippedLogoTreeHoldsALogoForEveryPick) {
+  const std::map<std::string, int> counts = {{"", 11}, {"fu", 7}, {"gou", 11}, {"new", 12}, {"tou", 9},
+                                             {"tv", 16}, {"vi", 9}, {"wen", 3}, {"zi", 1}};
+  std::map<std::string, int> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.native() + "/logo")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string folder = entry.path().parent_path().filename() == "logo"
+                                   ? ""
+                                   : entry.path().parent_path().filename().string();
+    ++found[folder];
+    const std::string bytes = read_file(utf8_to_gbk(entry.path().string()));
+    ASSERT_GE(bytes.size(), 10u) << entry.path();
+    EXPECT_EQ(bytes.substr(0, 6), "GIF89a") << entry.path();
+    EXPECT_EQ(static_cast<unsigned char>(bytes[6]) | static_cast<unsigned char>(bytes[7]) << 8, 120) << entry.path();
+    EXPECT_EQ(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8, 73) << entry.path();
+  }
+  EXPECT_EQ(found, counts);
+  EXPECT_TRUE(std::filesystem::exists(native("\\logo\\cctv .ec")));
+  EXPECT_TRUE(std::filesystem::exists(native("\\logo\\tou\\9.ce")));
+  int missing = 0;
+  for (const DirectoryEntry& e : SiteDirectory()) {
+    const bool shipped = std::filesystem::exists(native(e.logo));
+    if (e.title) EXPECT_TRUE(shipped) << e.logo;
+    missing += !shipped;
+  }
+  EXPECT_EQ(missing, 3);
+}
+
 TEST_F(SitePicker, ItsControlsReadTheLogosAndTheCategoryButtonsTurnThePages) {
   Form& home = home_on_tile(1);
   open_picker(home, [&] {
