@@ -22,6 +22,7 @@
 #include "shell/skin_pictures.h"
 #include "shell/tiles.h"
 #include "windows/about_window.h"
+#include "windows/skin_window.h"
 #include "windows/update_window.h"
 
 namespace velk {
@@ -112,14 +113,17 @@ void on_图形按钮15_clicked(EventArgs&) { app().exit_program(0); }
 // it back.
 void on_图形按钮16_clicked(EventArgs& e) {
   CollapseSearchPopups(e.form);
-  // (The skin chooser, once it exists, is closed here.)
+  if (Form* skins = app().find(SkinWindowDef())) app().close(*skins);
   ShowSearchBar();
   e.form.window().set_visible(false);
 }
 
-// The skin chooser comes with its window; until then this button only folds
-// the search popups away.
-void on_图形按钮17_clicked(EventArgs& e) { CollapseSearchPopups(e.form); }
+// The skin chooser, not modal (a second press while it is open leaves the
+// one window).
+void on_图形按钮17_clicked(EventArgs& e) {
+  if (!app().find(SkinWindowDef())) app().show(SkinWindowDef());
+  CollapseSearchPopups(e.form);
+}
 
 void on_图形按钮18_clicked(EventArgs& e) {
   CollapseSearchPopups(e.form);

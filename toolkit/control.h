@@ -114,6 +114,9 @@ class Control {
   // state; `picture` still reads back the very bytes written).
   bool picture_fills() const { guard(); return picture_fills_; }
   void set_picture_fills(bool v) { guard(); picture_fills_ = v; }
+  // The whole picture stretched to the box, whatever its proportions.
+  bool picture_stretches() const { guard(); return picture_stretches_; }
+  void set_picture_stretches(bool v) { guard(); picture_stretches_ = v; }
 
   // Raw picture bytes (GIF, JPEG or BMP), read back exactly as written.
   const Bytes& picture() const { guard(); return picture_; }
@@ -221,6 +224,7 @@ class Control {
   bool disabled_ = false;
   bool multiline_ = false;
   bool picture_fills_ = false;
+  bool picture_stretches_ = false;
   bool hovered_ = false;
   bool pressed_ = false;
   Pointer pointer_ = Pointer::Arrow;

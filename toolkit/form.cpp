@@ -59,6 +59,7 @@ Form::Form(App& app, const FormDef& def, WindowId id) : app_(app), def_(def), id
     c->set_disabled(spec.flags & kDisabled);
     c->set_multiline(spec.flags & kMultiline);
     c->set_picture_fills(spec.flags & kFillPicture);
+    c->set_picture_stretches(spec.flags & kStretchPicture);
     c->set_caption(spec.caption);
     c->set_page(spec.page);
     if (spec.kind == Kind::HyperlinkBox) c->style().color = 0x0033CC;  // links look like links

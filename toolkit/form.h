@@ -19,6 +19,7 @@ enum ControlFlag : unsigned {
   kDisabled = 1u << 1,
   kMultiline = 1u << 2,
   kFillPicture = 1u << 3,  // picture boxes: the picture is scaled to cover the box
+  kStretchPicture = 1u << 4,  // picture boxes: the whole picture is stretched to the box
 };
 
 // One row of a window's control table, read like the table it comes from.

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -44,9 +47,21 @@ cairo_surface_t* surface_from(const Image& img) {
 
 // ---------------------------------------------------------------- cache
 
+namespace {
+// Pictures from this size on are shared by content; up to this many are kept.
+constexpr std::size_t kSharedFromBytes = 64 * 1024;
+constexpr std::size_t kSharedKept = 12;
+}  // namespace
+
+bool PictureCache::SharedKey::operator<(const SharedKey& o) const {
+  return std::tie(hash, size, box.width, box.height, fit, on_server) <
+         std::tie(o.hash, o.size, o.box.width, o.box.height, o.fit, o.on_server);
+}
+
 PictureCache::~PictureCache() {
   for (auto& [key, e] : entries_)
     if (e.placed.surface) cairo_surface_destroy(e.placed.surface);
+  for (auto& [key, s] : shared_) cairo_surface_destroy(s.placed.surface);
   for (auto& [c, caption] : captions_) cairo_surface_destroy(caption.surface);
 }
 
@@ -120,6 +135,33 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
       e.placed.surface = moved_to(e.placed.surface, screen);
     return e.placed;
   }
+  const bool on_server = screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE;
+  std::optional<SharedKey> shared_key;
+  if (bytes.size() >= kSharedFromBytes) {
+    shared_key = SharedKey{std::hash<std::string_view>{}(bytes), bytes.size(), box, fit, on_server};
+    if (auto found = shared_.find(*shared_key); found != shared_.end()) {
+      found->second.used = ++uses_;
+      e.placed = found->second.placed;
+      cairo_surface_reference(e.placed.surface);
+      return e.placed;
+    }
+  }
+  e.placed = make(bytes, box, fit, screen);
+  if (shared_key && e.placed.surface) {
+    if (shared_.size() >= kSharedKept) {
+      auto oldest = std::min_element(shared_.begin(), shared_.end(),
+                                     [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+      cairo_surface_destroy(oldest->second.placed.surface);
+      shared_.erase(oldest);
+    }
+    shared_[*shared_key] = Shared{e.placed, ++uses_};
+    cairo_surface_reference(e.placed.surface);
+  }
+  return e.placed;
+}
+
+PictureCache::Placed PictureCache::make(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen) {
+  Placed placed;
   // A picture scaled to its box is decoded no larger than it must be; a
   // picture at its own size no further than the box shows it.
   auto img = fit == Fit::kOwnSize ? decode_picture(bytes, {}, box) : decode_picture(bytes, box);
@@ -129,17 +171,18 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
   img.reset();
   const Rect place = fit == Fit::kBackground ? background_placement(natural, box)
                      : fit == Fit::kCover    ? cover_placement(natural, box)
+                     : fit == Fit::kStretch  ? Rect{0, 0, box.width, box.height}
                                              : Rect{0, 0, natural.width, natural.height};
   if (place.width <= 0 || place.height <= 0) {
     cairo_surface_destroy(decoded);
     return {};
   }
-  e.placed.place = place;
+  placed.place = place;
   if (place.width == natural.width && place.height == natural.height) {
-    e.placed.surface = decoded;
+    placed.surface = decoded;
   } else {
-    e.placed.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, place.width, place.height);
-    cairo_t* cr = cairo_create(e.placed.surface);
+    placed.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, place.width, place.height);
+    cairo_t* cr = cairo_create(placed.surface);
     cairo_scale(cr, static_cast<double>(place.width) / natural.width,
                 static_cast<double>(place.height) / natural.height);
     cairo_set_source_surface(cr, decoded, 0, 0);
@@ -149,8 +192,8 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
     cairo_surface_destroy(decoded);
   }
   if (screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE)
-    e.placed.surface = moved_to(e.placed.surface, screen);
-  return e.placed;
+    placed.surface = moved_to(placed.surface, screen);
+  return placed;
 }
 
 // ---------------------------------------------------------------- painting
@@ -287,7 +330,9 @@ void Painter::paint_own(cairo_t* cr, const Control& c) {
     case Kind::ShapeBox:
       paint_picture(cr, c, PictureCache::kBackground, c.background_picture(), PictureCache::Fit::kBackground);
       paint_picture(cr, c, PictureCache::kPicture, c.picture(),
-                    c.picture_fills() ? PictureCache::Fit::kCover : PictureCache::Fit::kOwnSize);
+                    c.picture_stretches() ? PictureCache::Fit::kStretch
+                    : c.picture_fills()   ? PictureCache::Fit::kCover
+                                          : PictureCache::Fit::kOwnSize);
       break;
     case Kind::Label:
       if (c.back_color()) fill_rect(cr, own, *c.back_color());

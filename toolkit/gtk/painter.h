@@ -43,6 +43,7 @@ class PictureCache {
     kOwnSize,     // at its own size from the top left, cut at the box
     kBackground,  // the background rule (picture.h)
     kCover,       // scaled to cover the box, centred, whatever its size
+    kStretch,     // the whole picture scaled to the box in both directions
   };
   Placed get(const Control& c, Slot slot, const Bytes& bytes, Size box, Fit fit,
              cairo_surface_t* screen = nullptr);
@@ -67,6 +68,8 @@ class PictureCache {
   void forget(const Control& c);
 
  private:
+  // Decodes and places a picture (no caching).
+  static Placed make(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen);
   struct Caption {
     CaptionKey key;
     cairo_surface_t* surface = nullptr;
@@ -78,6 +81,22 @@ class PictureCache {
     Fit fit = Fit::kOwnSize;
   };
   std::map<std::pair<const Control*, int>, Entry> entries_;
+  // Large pictures (the skins) as drawn, by their content: a picture shown
+  // again, in any control of the same size, is a copy instead of a decode.
+  // The skin chooser's previews switch among five; each is decoded once.
+  struct SharedKey {
+    std::size_t hash = 0, size = 0;
+    Size box;
+    Fit fit = Fit::kOwnSize;
+    bool on_server = false;
+    bool operator<(const SharedKey& o) const;
+  };
+  struct Shared {
+    Placed placed;
+    uint64_t used = 0;
+  };
+  std::map<SharedKey, Shared> shared_;
+  uint64_t uses_ = 0;
 };
 
 // Loads the fonts of these caption styles in the background of the event
