@@ -103,7 +103,12 @@ TEST_F(UpgradeProgram, TheUpgradeButtonHandsOverToTheUpdaterWhichStartsTheVerifi
   EXPECT_EQ(wait_for_exit(15s), 0) << "Velk did not end with code 0";
   EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(marker); }, 30s)) << "the installer did not run";
   EXPECT_EQ(slurp(dir_.native() + "/EcVelk/VelkSetup"), installer);
-  EXPECT_TRUE(wait_until([] { return !shown("^Velk 在线升级$"); }, 10s)) << "the updater did not end";
+  const bool ended = wait_until([] { return !shown("^Velk 在线升级$"); }, 10s);
+  if (!ended) {
+    keep_screenshot("updater-not-ended.png");
+    run("ps -eo pid,stat,wchan:20,args | grep -v grep | grep VelkUpdate >&2");
+  }
+  EXPECT_TRUE(ended) << "the updater did not end";
 }
 
 // The window answers while the worker downloads: its close button ends the
