@@ -35,6 +35,7 @@ class ShellTest : public HeadlessTest {
     // open the real mailer's window on the test display and leave it there.
     std::filesystem::remove(dir_.native() + "/Velk");
     std::filesystem::remove(dir_.native() + "/EcVelk/VelkFeedback");
+    std::filesystem::remove(dir_.native() + "/EcVelk/VelkUpdate");  // so does the upgrade
     set_run_directory(dir_.text());
     vendor_.on("/marun.html", HttpReply::ok(kVersionPage, "text/plain"));
     // No test reaches outside: every host is the vendor's loopback server,

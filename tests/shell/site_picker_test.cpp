@@ -157,7 +157,9 @@ TEST_F(SitePicker, TheShippedLogoTreeHoldsALogoForEveryPick) {
   int missing = 0;
   for (const DirectoryEntry& e : SiteDirectory()) {
     const bool shipped = std::filesystem::exists(native(e.logo));
-    if (e.title) EXPECT_TRUE(shipped) << e.logo;
+    if (e.title) {
+      EXPECT_TRUE(shipped) << e.logo;
+    }
     missing += !shipped;
   }
   EXPECT_EQ(missing, 3);
