@@ -48,7 +48,14 @@ class App {
   // The program's main window: when it closes, the program ends (code 0).
   void set_main_window(const FormDef& def) { main_window_ = &def; }
   // The innermost modal window, which alone takes input, or nullptr.
-  Form* modal() const { return modal_stack_.empty() ? nullptr : modal_stack_.back(); }
+  // A modal window closed while its loop is held below a nested wait (a
+  // timer handler's wait that began inside the modal loop) no longer counts:
+  // the other windows take input again at once.
+  Form* modal() const {
+    for (auto it = modal_stack_.rbegin(); it != modal_stack_.rend(); ++it)
+      if ((*it)->is_open()) return *it;
+    return nullptr;
+  }
 
   // ---- the event loop (GUI thread) ----
   // Runs handed-over work, due timers and queued native events once.

@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto picker_drawn = [&] { return screen_pixel(display, kProbeX, kProbeY) == logo_pixel; };
+  if (const char* pause = std::getenv("VELK_BENCH_PAUSE")) std::this_thread::sleep_for(std::chrono::seconds(std::atoi(pause)));
 
   const std::string here = std::filesystem::canonical("/proc/self/exe").parent_path();
   std::vector<double> picker_ms, bare_ms;
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     click(display);
     if (!wait_for(picker_drawn, std::chrono::seconds(10))) {
       std::fprintf(stderr, "run %d: the picker was never drawn\n", i);
+      if (std::getenv("VELK_BENCH_SHOT")) std::system("import -window root \"$VELK_BENCH_SHOT\"");
       status = 1;
       break;
     }

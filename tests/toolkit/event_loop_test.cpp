@@ -192,6 +192,46 @@ TEST_F(EventLoop, ModalDialogReturnsWhenItClosesAndBlocksOtherWindows) {
   EXPECT_EQ(main_clicks, 1);
 }
 
+// A timer of the main window fires inside the dialog's loop and waits there
+// (a rotation's nested wait); the dialog closes during that wait. Its loop
+// cannot return before the wait ends, but the main window takes input again
+// at once, not only when the wait is over.
+TEST_F(EventLoop, AModalDialogClosedDuringANestedWaitNoLongerBlocksInput) {
+  Form& main = app().show(timer_form());
+  int main_clicks = 0;
+  main.bind("按钮", Event::Clicked, [&](EventArgs&) { ++main_clicks; });
+  int clicks_during_wait = -1;
+  main.bind("时钟2", Event::TimerFired, [&](EventArgs& a) {
+    a.control.set_timer_period(0);
+    app().wait_ms(3000);  // the dialog closes one second into it
+    clicks_during_wait = main_clicks;
+  });
+  static FormDef& dialog = const_cast<FormDef&>(dialog_form());
+  dialog.bindings = {
+      {"", Event::Created,
+       [&](EventArgs& a) {
+         main["时钟2"].set_timer_period(100);
+         a.form["时钟"].set_timer_period(1000);
+       }},
+      {"时钟", Event::TimerFired,
+       [&](EventArgs& a) {
+         a.control.set_timer_period(0);
+         app().close(a.form);
+         // Still inside the main window's nested wait.
+         static FormDef later{"Later", {0, 0, 0, 0}, {{"t", Kind::Timer, 0, 0, 0, 0, "", Pointer::Arrow, 0, {}, 500}}};
+         later.bindings = {{"t", Event::TimerFired, [&](EventArgs& b) {
+                              b.control.set_timer_period(0);
+                              click(main["按钮"]);
+                            }}};
+         app().show(later);
+       }},
+  };
+  app().show_modal(dialog);
+  EXPECT_FALSE(app().is_open(dialog));
+  EXPECT_EQ(clicks_during_wait, 1) << "the main window took the click while the wait went on";
+  EXPECT_EQ(app().modal(), nullptr);
+}
+
 TEST_F(EventLoop, PostedMessagesWaitForTheLoopAndSentOnesDoNot) {
   Form& f = app().show(timer_form());
   std::vector<std::pair<intptr_t, intptr_t>> feedback;
