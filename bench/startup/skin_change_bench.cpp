@@ -55,7 +55,7 @@ bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
   const auto t0 = Clock::now();
   while (Clock::now() - t0 < limit) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return false;
 }
@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
   click_at(display, kSkinButtonX, kSkinButtonY);
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
-  const Probe probe{{{60, 200}, {70, 400}, {80, 600}, {90, 640}}};
+  // One pixel: every read is a round trip to the X server, which also draws
+  // the change being timed.
+  const Probe probe{{{70, 400}}};
   // What the probe shows under each skin: learnt from the first presses.
   click_at(display, kSkin1X, kSkin1Y);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

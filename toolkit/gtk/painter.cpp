@@ -49,7 +49,7 @@ cairo_surface_t* surface_from(const Image& img) {
 
 namespace {
 // Pictures from this size on are shared by content; up to this many are kept.
-constexpr std::size_t kSharedFromBytes = 64 * 1024;
+constexpr std::size_t kSharedFromBytes = 16 * 1024;
 constexpr std::size_t kSharedKept = 12;
 }  // namespace
 
