@@ -14,31 +14,9 @@
 #include <vector>
 
 #include "art/skins.h"
+#include "bench/support/plain_jpeg.h"
 
 namespace {
-
-cairo_surface_t* decode_jpeg(std::string_view bytes) {
-  jpeg_decompress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGRX;  // cairo's RGB24 on a little-endian machine
-  jpeg_start_decompress(&info);
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, info.output_width, info.output_height);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  while (info.output_scanline < info.output_height) {
-    unsigned char* row = data + info.output_scanline * stride;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  cairo_surface_mark_dirty(surface);
-  return surface;
-}
 
 cairo_surface_t* skin = nullptr;
 
@@ -62,7 +40,7 @@ gboolean draw_cb(GtkWidget*, cairo_t* cr, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  skin = decode_jpeg(velk::art::skins::skin3);
+  skin = velk::bench::decode_jpeg_fully(velk::art::skins::skin3);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);

@@ -9,31 +9,23 @@
 // Each Velk run returns to the home window through the bar's logo and waits
 // until the bar has closed. Pointer and clicks go through the XTest
 // extension, so no helper program's start counts in the figure.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <X11/extensions/XTest.h>
 
 #include "art/search_bar.h"
 #include "bench/support/velk_tree_run.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velk::bench::bare_first_frame;
+using velk::bench::click;
 using velk::bench::median;
+using velk::bench::move_pointer;
 using velk::bench::screen_pixel;
+using velk::bench::wait_for;
 
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 constexpr int kBarLeft = kScreenWidth - 304, kBarTop = kScreenHeight - 202 - 60;
@@ -42,44 +34,9 @@ constexpr int kBarLeft = kScreenWidth - 304, kBarTop = kScreenHeight - 202 - 60;
 constexpr int kPanelX = 280, kPanelY = 150;
 constexpr int kBarButtonX = 50 + 837, kBarButtonY = 50 + 25;
 
-void move_pointer(Display* display, int x, int y) {
-  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-  XFlush(display);
-}
-
-void click(Display* display) {
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
-  XFlush(display);
-}
-
 unsigned long background_pixel(int x, int y) {
   auto img = velk::tk::decode_picture(velk::art::search_bar::background);
   return img ? img->at(x, y) & 0xFFFFFF : 0;
-}
-
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto t0 = Clock::now();
-  while (Clock::now() - t0 < limit) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return false;
-}
-
-// Bare GTK: program start to its first drawn frame.
-bool bare_once(Display* display, const std::string& program, std::vector<double>& ms) {
-  constexpr int x = velk::bench::kTileProbeX, y = velk::bench::kTileProbeY;
-  char* args[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid;
-  const auto t0 = Clock::now();
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ) != 0) return false;
-  const bool drawn = wait_for([&] { return screen_pixel(display, x, y) == 0x123456; }, std::chrono::seconds(15));
-  ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  wait_for([&] { return screen_pixel(display, x, y) != 0x123456; }, std::chrono::seconds(5));
-  return drawn;
 }
 
 }  // namespace
@@ -93,33 +50,24 @@ int main(int argc, char** argv) {
   Display* display = velk::bench::open_display();
   if (!display) return 2;
   velk::bench::VelkTreeRun tree(argv[1]);
-  const long tile_drawn = tree.tile_drawn_colour();
-  if (tile_drawn < 0) return 2;
   const unsigned long panel = background_pixel(kPanelX, kPanelY);
 
   // Velk, started once and drawn.
-  std::string program = tree.program();
-  char* args[] = {program.data(), nullptr};
-  pid_t velk;
-  if (posix_spawn(&velk, program.c_str(), nullptr, nullptr, args, environ) != 0) return 1;
+  const pid_t velk = velk::bench::start_velk_drawn(display, tree);
+  if (velk < 0) return 1;
+  const auto tile_drawn = static_cast<unsigned long>(tree.tile_drawn_colour());
   auto home_drawn = [&] {
-    return screen_pixel(display, velk::bench::kTileProbeX, velk::bench::kTileProbeY) ==
-           static_cast<unsigned long>(tile_drawn);
+    return screen_pixel(display, velk::bench::kTileProbeX, velk::bench::kTileProbeY) == tile_drawn;
   };
-  if (!wait_for(home_drawn, std::chrono::seconds(20))) {
-    std::fprintf(stderr, "Velk never drew its home window\n");
-    return 1;
-  }
   // The pointer goes onto the bar's place right after the click, so that
   // the bar stays in full view: its panel shows there once drawn.
   auto bar_drawn = [&] { return screen_pixel(display, kBarLeft + kPanelX, kBarTop + kPanelY) == panel; };
   auto bar_gone = [&] { return screen_pixel(display, kBarLeft + kPanelX, kBarTop + kPanelY) != panel; };
 
-  const std::string here = std::filesystem::canonical("/proc/self/exe").parent_path();
   std::vector<double> bar_ms, bare_ms;
   int status = 0;
   for (int i = 1; i <= runs && status == 0; ++i) {
-    if (!bare_once(display, here + "/bare_skin_window", bare_ms)) {
+    if (!bare_first_frame(display, bare_ms)) {
       std::fprintf(stderr, "run %d: the bare window was never drawn\n", i);
       status = 1;
       break;

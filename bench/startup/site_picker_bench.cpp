@@ -9,30 +9,23 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/startup/site_picker_bench build/tree [runs]
 // Each run closes the picker with its close button. Pointer and clicks go
 // through the XTest extension.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <X11/extensions/XTest.h>
-
 #include "bench/support/velk_tree_run.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velk::bench::bare_first_frame;
+using velk::bench::click;
 using velk::bench::median;
+using velk::bench::move_pointer;
 using velk::bench::screen_pixel;
+using velk::bench::wait_for;
 
 // The home window at 50,50: tile 7 and the pencil on its highlight.
 constexpr int kTile7X = 50 + 200 + 253 + 60, kTile7Y = 50 + 225 + 80 + 30;
@@ -41,41 +34,6 @@ constexpr int kPencilX = 50 + 200 + 253 + 97 + 10, kPencilY = 50 + 225 + 135 + 1
 constexpr int kCloseX = 50 + 369 + 20, kCloseY = 50 + 20;
 constexpr int kLogoX = 10, kLogoY = 30;
 constexpr int kProbeX = 50 + 15 + 27 + 124 + kLogoX, kProbeY = 50 + 40 + 6 + 225 + kLogoY;
-
-void move_pointer(Display* display, int x, int y) {
-  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-  XFlush(display);
-}
-
-void click(Display* display) {
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
-  XFlush(display);
-}
-
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto t0 = Clock::now();
-  while (Clock::now() - t0 < limit) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return false;
-}
-
-// Bare GTK: program start to its first drawn frame.
-bool bare_once(Display* display, const std::string& program, std::vector<double>& ms) {
-  constexpr int x = velk::bench::kTileProbeX, y = velk::bench::kTileProbeY;
-  char* args[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid;
-  const auto t0 = Clock::now();
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ) != 0) return false;
-  const bool drawn = wait_for([&] { return screen_pixel(display, x, y) == 0x123456; }, std::chrono::seconds(15));
-  ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  wait_for([&] { return screen_pixel(display, x, y) != 0x123456; }, std::chrono::seconds(5));
-  return drawn;
-}
 
 }  // namespace
 
@@ -88,33 +46,24 @@ int main(int argc, char** argv) {
   Display* display = velk::bench::open_display();
   if (!display) return 2;
   velk::bench::VelkTreeRun tree(argv[1]);
-  const long tile_drawn = tree.tile_drawn_colour();
   std::ifstream in(tree.dir.native() + "/logo/wangyi.ec", std::ios::binary);
   const std::string logo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto decoded = velk::tk::decode_picture(logo);
-  if (tile_drawn < 0 || !decoded) return 2;
+  if (!decoded) return 2;
   const unsigned long logo_pixel = decoded->at(kLogoX, kLogoY) & 0xFFFFFF;
-
-  std::string program = tree.program();
-  char* args[] = {program.data(), nullptr};
-  pid_t velk;
-  if (posix_spawn(&velk, program.c_str(), nullptr, nullptr, args, environ) != 0) return 1;
+  const pid_t velk = velk::bench::start_velk_drawn(display, tree);
+  if (velk < 0) return 1;
+  const auto tile_drawn = static_cast<unsigned long>(tree.tile_drawn_colour());
   auto home_drawn = [&] {
-    return screen_pixel(display, velk::bench::kTileProbeX, velk::bench::kTileProbeY) ==
-           static_cast<unsigned long>(tile_drawn);
+    return screen_pixel(display, velk::bench::kTileProbeX, velk::bench::kTileProbeY) == tile_drawn;
   };
-  if (!wait_for(home_drawn, std::chrono::seconds(20))) {
-    std::fprintf(stderr, "Velk never drew its home window\n");
-    return 1;
-  }
   auto picker_drawn = [&] { return screen_pixel(display, kProbeX, kProbeY) == logo_pixel; };
   if (const char* pause = std::getenv("VELK_BENCH_PAUSE")) std::this_thread::sleep_for(std::chrono::seconds(std::atoi(pause)));
 
-  const std::string here = std::filesystem::canonical("/proc/self/exe").parent_path();
   std::vector<double> picker_ms, bare_ms;
   int status = 0;
   for (int i = 1; i <= runs && status == 0; ++i) {
-    if (!bare_once(display, here + "/bare_skin_window", bare_ms)) {
+    if (!bare_first_frame(display, bare_ms)) {
       std::fprintf(stderr, "run %d: the bare window was never drawn\n", i);
       status = 1;
       break;

@@ -8,12 +8,6 @@
 //     decode and without keeping the result does on every change).
 // Run under an X display of 1920x1080:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/startup/skin_change_bench build/tree [runs]
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -23,19 +17,17 @@
 #include <thread>
 #include <vector>
 
-#include <X11/extensions/XTest.h>
-#include <jpeglib.h>  // after <cstdio>: it needs size_t and FILE
 
 #include "art/skins.h"
+#include "bench/support/plain_jpeg.h"
 #include "bench/support/velk_tree_run.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using velk::bench::median;
 using velk::bench::screen_pixel;
+using velk::bench::wait_for;
 
 // The chooser opens 250 px right of the home window (at 50,50), level with
 // its middle; its thumbnails of 皮肤1 and 皮肤5.
@@ -45,42 +37,14 @@ constexpr int kSkin5X = kChooserX + 141 + 60, kSkin5Y = kChooserY + 163 + 35;
 constexpr int kSkinButtonX = 50 + 772 + 21, kSkinButtonY = 50 + 26;
 
 void click_at(Display* display, int x, int y) {
-  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
-  XFlush(display);
-}
-
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto t0 = Clock::now();
-  while (Clock::now() - t0 < limit) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return false;
+  velk::bench::move_pointer(display, x, y);
+  velk::bench::click(display);
 }
 
 // Full decode with libjpeg and a scale to cover 900x600.
 double plain_decode_ms(std::string_view jpeg) {
   const auto t0 = Clock::now();
-  jpeg_decompress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGRX;
-  jpeg_start_decompress(&info);
-  cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, info.output_width, info.output_height);
-  unsigned char* data = cairo_image_surface_get_data(full);
-  const int stride = cairo_image_surface_get_stride(full);
-  while (info.output_scanline < info.output_height) {
-    unsigned char* row = data + info.output_scanline * stride;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  cairo_surface_mark_dirty(full);
+  cairo_surface_t* full = velk::bench::decode_jpeg_fully(jpeg);
   const double scale = std::max(900.0 / cairo_image_surface_get_width(full), 600.0 / cairo_image_surface_get_height(full));
   cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 900, 600);
   cairo_t* cr = cairo_create(scaled);
@@ -118,20 +82,8 @@ int main(int argc, char** argv) {
   Display* display = velk::bench::open_display();
   if (!display) return 2;
   velk::bench::VelkTreeRun tree(argv[1]);
-  const long tile_drawn = tree.tile_drawn_colour();
-  if (tile_drawn < 0) return 2;
-
-  std::string program = tree.program();
-  char* args[] = {program.data(), nullptr};
-  pid_t velk;
-  if (posix_spawn(&velk, program.c_str(), nullptr, nullptr, args, environ) != 0) return 1;
-  if (!wait_for([&] {
-        return screen_pixel(display, velk::bench::kTileProbeX, velk::bench::kTileProbeY) ==
-               static_cast<unsigned long>(tile_drawn);
-      }, std::chrono::seconds(20))) {
-    std::fprintf(stderr, "Velk never drew its home window\n");
-    return 1;
-  }
+  const pid_t velk = velk::bench::start_velk_drawn(display, tree);
+  if (velk < 0) return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   click_at(display, kSkinButtonX, kSkinButtonY);
   std::this_thread::sleep_for(std::chrono::milliseconds(800));

@@ -4,19 +4,28 @@
 // through Xlib, and the pixel that shows the home window has been drawn.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/picture.h"
+
+extern char** environ;
 
 namespace velk::bench {
 
@@ -65,6 +74,65 @@ class VelkTreeRun {
 inline double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// Polls `done` every half millisecond; false after `limit`.
+inline bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - t0 < limit) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+// Pointer and button through the XTest extension, so that no helper
+// program's start counts in a figure. Benchmarks using them link X11::Xtst.
+inline void move_pointer(Display* display, int x, int y) {
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XFlush(display);
+}
+inline void click(Display* display) {
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+}
+
+// The baseline: bare_skin_window (beside the benchmark) started to its first
+// drawn frame, its marker at the tile probe. Adds the time to `ms`; false
+// when it was never drawn. The window is gone again when this returns.
+inline bool bare_first_frame(Display* display, std::vector<double>& ms) {
+  constexpr int x = kTileProbeX, y = kTileProbeY;
+  const std::string program =
+      std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/bare_skin_window";
+  char* args[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ) != 0) return false;
+  const bool drawn = wait_for([&] { return screen_pixel(display, x, y) == 0x123456; }, std::chrono::seconds(15));
+  ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  wait_for([&] { return screen_pixel(display, x, y) != 0x123456; }, std::chrono::seconds(5));
+  return drawn;
+}
+
+// Starts Velk from the tree and waits until its home window is drawn; the
+// process, or -1 with a message.
+inline pid_t start_velk_drawn(Display* display, const VelkTreeRun& tree) {
+  const long tile_drawn = tree.tile_drawn_colour();
+  std::string program = tree.program();
+  char* args[] = {program.data(), nullptr};
+  pid_t velk;
+  if (tile_drawn < 0 || posix_spawn(&velk, program.c_str(), nullptr, nullptr, args, environ) != 0) return -1;
+  if (!wait_for([&] { return screen_pixel(display, kTileProbeX, kTileProbeY) == static_cast<unsigned long>(tile_drawn); },
+                std::chrono::seconds(20))) {
+    std::fprintf(stderr, "Velk never drew its home window\n");
+    kill(velk, SIGKILL);
+    waitpid(velk, nullptr, 0);
+    return -1;
+  }
+  return velk;
 }
 
 // The display from $DISPLAY, or nullptr with a message.
