@@ -119,6 +119,22 @@ def jpeg_bytes(image):
     return out.getvalue()
 
 
+def write_window_art(folder, back, close_at, pieces=None):
+    """Writes a window's background as folder/background.jpg and its close
+    button (close_normal.gif, close_hover.gif) blended over the background
+    at `close_at`, with any further `pieces` (name -> (picture, backdrop))."""
+    folder.mkdir(parents=True, exist_ok=True)
+    path = folder / "background.jpg"
+    path.write_bytes(jpeg_bytes(back))
+    close_backdrop = crop(back, close_at, CLOSE_SIZE)
+    everything = {
+        "close_normal.gif": (close_button(False), close_backdrop),
+        "close_hover.gif": (close_button(True), close_backdrop),
+    }
+    everything.update(pieces or {})
+    return [path] + save_gifs(everything, folder)
+
+
 def write_all(art):
     folder = art / "dialogs"
     folder.mkdir(parents=True, exist_ok=True)

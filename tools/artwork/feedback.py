@@ -12,9 +12,8 @@ GIFs blended over the background where they lie, so their edges are clean
 without GIF transparency."""
 from .chrome import (ACCENT, ACCENT_DARK, FIELD_BORDER, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP, WHITE,
                      draw_emblem, rgba)
-from .dialogs import close_button, crop, jpeg_bytes
+from .dialogs import crop, write_window_art
 from .fonts import cjk
-from .gif import save_gifs
 from .raster import Canvas, hex_rgb
 
 SIZE = (500, 400)
@@ -95,18 +94,10 @@ def send_button(fill, text):
 
 
 def write_all(art):
-    folder = art / "feedback"
-    folder.mkdir(parents=True, exist_ok=True)
     back = background()
-    path = folder / "background.jpg"
-    path.write_bytes(jpeg_bytes(back))
-    close_backdrop = crop(back, CLOSE_AT, CLOSE_SIZE)
     send_backdrop = crop(back, SEND_AT, SEND_SIZE)
-    pieces = {
-        "close_normal.gif": (close_button(False), close_backdrop),
-        "close_hover.gif": (close_button(True), close_backdrop),
+    return write_window_art(art / "feedback", back, CLOSE_AT, {
         "send_normal.gif": (send_button(ACCENT, SEND_TEXT), send_backdrop),
         "send_hover.gif": (send_button(ACCENT_DARK, SEND_TEXT), send_backdrop),
         "send_busy.gif": (send_button(SEND_IDLE, SENDING_TEXT), send_backdrop),
-    }
-    return [path] + save_gifs(pieces, folder)
+    })

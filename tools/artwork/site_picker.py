@@ -13,9 +13,9 @@ that is transparent, so the logos behind the button stay in view; and
 `category_N_label.gif`, the icon with the category's label on opaque
 white, shown while the pointer is on the button."""
 from .chrome import FRAME, INK, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP, WHITE, rgba
-from .dialogs import close_button, crop, jpeg_bytes
+from .dialogs import write_window_art
 from .fonts import cjk
-from .gif import save_gif, save_gifs
+from .gif import save_gif
 from .raster import Canvas, hex_rgb, mix
 
 SIZE = (410, 346)
@@ -72,16 +72,7 @@ def label_button(char, label, colour):
 
 def write_all(art):
     folder = art / "site_picker"
-    folder.mkdir(parents=True, exist_ok=True)
-    back = background()
-    path = folder / "background.jpg"
-    path.write_bytes(jpeg_bytes(back))
-    close_backdrop = crop(back, CLOSE_AT, CLOSE_SIZE)
-    pieces = {
-        "close_normal.gif": (close_button(False), close_backdrop),
-        "close_hover.gif": (close_button(True), close_backdrop),
-    }
-    paths = [path] + save_gifs(pieces, folder)
+    paths = write_window_art(folder, background(), CLOSE_AT)
     for n, (char, label, colour) in enumerate(CATEGORIES, start=1):
         for name, image in ((f"category_{n}_icon.gif", icon_button(char, colour)),
                             (f"category_{n}_label.gif", label_button(char, label, colour))):

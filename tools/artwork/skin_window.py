@@ -13,9 +13,9 @@ transparent inside, so the skin shows through. The close button (40x40 at
 360,0) is the dialogs' close button blended over this strip."""
 from .chrome import (ACCENT, ACCENT_DARK, FIELD_BORDER, MUTED, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP, WHITE,
                      draw_emblem, rgba)
-from .dialogs import close_button, crop, jpeg_bytes
+from .dialogs import write_window_art
 from .fonts import cjk
-from .gif import save_gif, save_gifs
+from .gif import save_gif
 from .raster import Canvas
 
 SIZE = (400, 250)
@@ -66,16 +66,7 @@ def selected_mark():
 
 def write_all(art):
     folder = art / "skin_window"
-    folder.mkdir(parents=True, exist_ok=True)
-    back = background()
-    path = folder / "background.jpg"
-    path.write_bytes(jpeg_bytes(back))
-    close_backdrop = crop(back, CLOSE_AT, CLOSE_SIZE)
-    pieces = {
-        "close_normal.gif": (close_button(False), close_backdrop),
-        "close_hover.gif": (close_button(True), close_backdrop),
-    }
-    paths = [path] + save_gifs(pieces, folder)
+    paths = write_window_art(folder, background(), CLOSE_AT)
     for name, image in (("save.gif", save_picture()), ("selected.gif", selected_mark())):
         save_gif(image, folder / name)
         paths.append(folder / name)

@@ -10,9 +10,8 @@ that says why the user can trust what runs: a shield and 下载的文件经签�
 The close button (40x40 at 380,0) is the dialogs' close button blended over
 this strip."""
 from .chrome import FIELD_BORDER, MUTED, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP, WHITE, draw_emblem, rgba
-from .dialogs import close_button, crop, jpeg_bytes
+from .dialogs import write_window_art
 from .fonts import cjk
-from .gif import save_gifs
 from .raster import Canvas, hex_rgb, mix
 
 SIZE = (420, 230)
@@ -57,14 +56,4 @@ def background():
 
 
 def write_all(art):
-    folder = art / "updater"
-    folder.mkdir(parents=True, exist_ok=True)
-    back = background()
-    path = folder / "background.jpg"
-    path.write_bytes(jpeg_bytes(back))
-    close_backdrop = crop(back, CLOSE_AT, CLOSE_SIZE)
-    pieces = {
-        "close_normal.gif": (close_button(False), close_backdrop),
-        "close_hover.gif": (close_button(True), close_backdrop),
-    }
-    return [path] + save_gifs(pieces, folder)
+    return write_window_art(art / "updater", background(), CLOSE_AT)
