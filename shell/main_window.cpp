@@ -21,6 +21,7 @@
 #include "shell/shared_state.h"
 #include "shell/skin_pictures.h"
 #include "shell/tiles.h"
+#include "toolkit/transparent.h"
 #include "windows/about_window.h"
 #include "windows/skin_window.h"
 #include "windows/update_window.h"
@@ -53,7 +54,9 @@ void on_created(EventArgs& e) {
   w["编辑框3"].set_text(VersionText);
   // 6. The version probe.
   w["时钟更新"].set_timer_period(10000);
-  // 7. The tile area draws no background of its own.
+  // 7. The tile area draws no background of its own: the transparent
+  // painter shows what lies beneath it (the skin).
+  MakeControlTransparent(&w["外形框1"]);
   // 8. Tile titles and addresses.
   ReadTilesFile();
   // 9. The current engine: Baidu.

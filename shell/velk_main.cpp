@@ -10,6 +10,7 @@
 #include "shell/shared_state.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/gtk_backend.h"
+#include "toolkit/transparent.h"
 
 int main() {
   using namespace velk;
@@ -22,6 +23,8 @@ int main() {
   // 2. LinkRegex and the three patterns exist (empty) as process-wide state.
   // 3. The exit routine.
   app.set_exit_routine(ExitCleanup);
+  // 4. The transparent painter's glyphs, before the first window.
+  tk::InitTransparentGlyphs();
   // 5. The home window; 6. the message loop.
   app.set_main_window(MainWindowDef());  // the window system closing it ends the program
   app.show(MainWindowDef());

@@ -135,6 +135,11 @@ void App::flush_closes() {
 
 void App::destroy(Form& form) {
   if (!form.is_open()) return;
+  // Every control hears that it goes (a subclassed one undoes its hooks),
+  // the window first, as a window system does.
+  deliver_message(form.window(), msg::kDestroy, 0, 0);
+  for (const auto& c : form.controls())
+    if (!c->is_window()) deliver_message(*c, msg::kDestroy, 0, 0);
   form.mark_closed();  // its timers stop: only open windows' timers fire
   backend_->form_destroyed(form);
   auto it = std::find_if(forms_.begin(), forms_.end(), [&](auto& p) { return p.get() == &form; });
@@ -283,8 +288,27 @@ void App::fire_due_timers() {
 
 // ---------------------------------------------------------------- messages
 
+intptr_t DefaultControlProc(Control& target, int message, intptr_t wparam, intptr_t lparam) {
+  return target.form().app().default_message(target, message, wparam, lparam);
+}
+
 intptr_t App::deliver_message(Control& target, int message, intptr_t wparam, intptr_t lparam) {
+  if (!target.form().is_open() && message != msg::kDestroy) return 0;
+  return target.window_proc()(target, message, wparam, lparam);
+}
+
+intptr_t App::default_message(Control& target, int message, intptr_t wparam, intptr_t lparam) {
   Form& form = target.form();
+  switch (message) {
+    case msg::kDestroy:
+    case msg::kPaint:  // the backend paints a control of the default procedure itself
+      return 0;
+    case msg::kSetFont:
+      target.set_font(wparam);
+      return 0;
+    case msg::kGetCheck:
+      return target.checked() ? 1 : 0;
+  }
   if (!form.is_open()) return 0;
   switch (message) {
     case msg::kNcLeftButtonDown:

@@ -79,6 +79,8 @@ class App {
   void post_message(Control& target, int message, intptr_t wparam, intptr_t lparam);
   // Handled before the call returns (workers send through Worker).
   intptr_t send_message(Control& target, int message, intptr_t wparam, intptr_t lparam);
+  // What DefaultControlProc does with a message.
+  intptr_t default_message(Control& target, int message, intptr_t wparam, intptr_t lparam);
 
   // ---- threads and process ----
   // Starts `routine` on a thread of its own; it reaches the windows only

@@ -12,8 +12,72 @@ void fail_off_gui_thread(const std::string& control) {
   throw std::logic_error("control " + control + " touched off the GUI thread");
 }
 
+namespace {
+constexpr uint32_t kClipSiblings = 0x04000000;  // WS_CLIPSIBLINGS
+constexpr uint32_t kClipChildren = 0x02000000;  // WS_CLIPCHILDREN
+constexpr uint32_t kAutoCheckBox = 3;           // BS_AUTOCHECKBOX
+constexpr uint32_t kAutoRadioButton = 9;        // BS_AUTORADIOBUTTON
+
+// As a window system sets them at creation: children clip their siblings,
+// windows their children, buttons carry their button style.
+uint32_t initial_style(Kind kind) {
+  switch (kind) {
+    case Kind::Window: return kClipChildren;
+    case Kind::CheckBox: return kClipSiblings | kAutoCheckBox;
+    case Kind::RadioButton: return kClipSiblings | kAutoRadioButton;
+    default: return kClipSiblings;
+  }
+}
+}  // namespace
+
 Control::Control(Form& form, std::string name, Kind kind)
-    : form_(form), name_(std::move(name)), kind_(kind) {}
+    : form_(form), name_(std::move(name)), kind_(kind), window_proc_(DefaultControlProc),
+      window_style_(initial_style(kind)) {}
+
+void Control::set_checked(bool v) {
+  guard();
+  if (checked_ == v) return;
+  checked_ = v;
+  changed(Prop::Look);
+}
+
+Control::WindowProc Control::set_window_proc(WindowProc proc) {
+  guard();
+  WindowProc previous = window_proc_;
+  window_proc_ = proc ? proc : DefaultControlProc;
+  return previous;
+}
+
+std::optional<intptr_t> Control::prop(const std::string& name) const {
+  guard();
+  auto found = props_.find(name);
+  if (found == props_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string Control::class_name() const {
+  switch (kind_) {
+    case Kind::Label:
+    case Kind::TransparentLabel: return "Static";
+    case Kind::PictureButton:
+    case Kind::CheckBox:
+    case Kind::RadioButton: return "Button";
+    case Kind::EditBox: return "Edit";
+    case Kind::ListBox: return "ListBox";
+    case Kind::ListView: return "SysListView32";
+    case Kind::BalloonTip: return "tooltips_class32";
+    case Kind::Window: return "Afx:Velk:Window";
+    case Kind::PictureBox: return "Afx:Velk:PictureBox";
+    case Kind::ShapeBox: return "Afx:Velk:ShapeBox";
+    case Kind::HyperlinkBox: return "Afx:Velk:HyperlinkBox";
+    case Kind::TabControl: return "Afx:Velk:TabControl";
+    case Kind::WebView: return "Afx:Velk:WebView";
+    case Kind::Timer: return "Afx:Velk:Timer";
+  }
+  return "Afx:Velk";
+}
+
+void Control::invalidate() { changed(Prop::Look); }
 
 void Control::changed(Prop what) {
   if (form_.is_open()) form_.app().backend().control_changed(*this, what);

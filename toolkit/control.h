@@ -192,6 +192,38 @@ class Control {
   bool hovered() const { guard(); return hovered_; }
   bool pressed() const { guard(); return pressed_; }
 
+  // Check boxes and radio buttons.
+  bool checked() const { guard(); return checked_; }
+  void set_checked(bool v);
+
+  // ---- the control as the window system sees it ----
+  // Every message sent to the control goes through its window procedure;
+  // a procedure installed over another passes on what it does not handle.
+  using WindowProc = intptr_t (*)(Control&, int message, intptr_t wparam, intptr_t lparam);
+  WindowProc window_proc() const { guard(); return window_proc_; }
+  WindowProc set_window_proc(WindowProc proc);  // the previous one
+  // Named values kept on the control ("window properties").
+  std::optional<intptr_t> prop(const std::string& name) const;
+  void set_prop(const std::string& name, intptr_t value) { guard(); props_[name] = value; }
+  void remove_prop(const std::string& name) { guard(); props_.erase(name); }
+  // The class the control's kind is registered under: "Static" for labels,
+  // "Button" for buttons, check boxes and radio buttons, "Edit", "ListBox",
+  // "SysListView32", "tooltips_class32", and for the toolkit's own kinds
+  // (windows, picture boxes, shape boxes, tab controls, web views, hyperlink
+  // boxes) a name beginning with "Afx:".
+  std::string class_name() const;
+  // Style words: button styles in the low bits (0 push button, 3 check box,
+  // 9 radio button, 0x1000 push-like), WS_ bits above.
+  uint32_t window_style() const { guard(); return window_style_; }
+  void set_window_style(uint32_t v) { guard(); window_style_ = v; }
+  uint32_t window_ex_style() const { guard(); return window_ex_style_; }
+  void set_window_ex_style(uint32_t v) { guard(); window_ex_style_ = v; }
+  // The font handle set by WM_SETFONT (0: the kind's own font).
+  intptr_t font() const { guard(); return font_; }
+  void set_font(intptr_t handle) { guard(); font_ = handle; }
+  // Asks the backend to repaint the control without erasing first.
+  void invalidate();
+
   // ---- used by the toolkit and its backends only ----
   void attach_child(Control& child);  // on top of the existing children
   // Values reported by the backend (the user moved the window, the engine
@@ -243,6 +275,14 @@ class Control {
   Text tooltip_;
   Text address_, status_text_, title_;
   int position_ = 0;
+  bool checked_ = false;
+  WindowProc window_proc_;
+  std::map<std::string, intptr_t> props_;
+  uint32_t window_style_ = 0, window_ex_style_ = 0;
+  intptr_t font_ = 0;
 };
+
+// The procedure every control starts with: the toolkit's own handling.
+intptr_t DefaultControlProc(Control& control, int message, intptr_t wparam, intptr_t lparam);
 
 }  // namespace velk::tk

@@ -60,6 +60,7 @@ Form::Form(App& app, const FormDef& def, WindowId id) : app_(app), def_(def), id
     c->set_multiline(spec.flags & kMultiline);
     c->set_picture_fills(spec.flags & kFillPicture);
     c->set_picture_stretches(spec.flags & kStretchPicture);
+    if (spec.flags & kPushLike) c->set_window_style(c->window_style() | 0x1000);  // BS_PUSHLIKE
     c->set_caption(spec.caption);
     c->set_page(spec.page);
     if (spec.kind == Kind::HyperlinkBox) c->style().color = 0x0033CC;  // links look like links

@@ -20,6 +20,7 @@ enum ControlFlag : unsigned {
   kMultiline = 1u << 2,
   kFillPicture = 1u << 3,  // picture boxes: the picture is scaled to cover the box
   kStretchPicture = 1u << 4,  // picture boxes: the whole picture is stretched to the box
+  kPushLike = 1u << 5,        // check boxes and radio buttons: drawn as a push button
 };
 
 // One row of a window's control table, read like the table it comes from.

@@ -85,6 +85,14 @@ void App::left_released(Form& form, Point p) {
   Control* hit = hit_test(form, p);
   Control& target = hit ? *hit : form.window();
   if (&target != pressed) return;
+  // Check boxes and radio buttons change their state before the click is
+  // told, as automatic ones do.
+  if (target.kind() == Kind::CheckBox) target.set_checked(!target.checked());
+  if (target.kind() == Kind::RadioButton && !target.checked()) {
+    if (Control* parent = target.parent())
+      for (Control* sibling : parent->children())
+        if (sibling->kind() == Kind::RadioButton) sibling->set_checked(sibling == &target);
+  }
   Point local = hit ? local_point(*hit, p) : p;
   EventArgs args{form, target, Event::Clicked, local.x, local.y};
   dispatch(args);

@@ -25,6 +25,8 @@ enum class Kind {
   Timer,
   BalloonTip,
   WebView,
+  CheckBox,       // a check box: glyph cell and caption, `checked`
+  RadioButton,    // a radio button: the same with the round glyph
 };
 
 // The pointer shown over a control.
@@ -66,6 +68,10 @@ inline constexpr int kNcMouseMove = 160;     // WM_NCMOUSEMOVE: accepted, no eff
 inline constexpr int kNcLeftButtonDown = 161;  // WM_NCLBUTTONDOWN
 inline constexpr int kHtCaption = 2;         // with 161: drag the window
 inline constexpr int kLabelFeedback = 0x8075;  // raises the label's Feedback event
+inline constexpr int kDestroy = 2;     // WM_DESTROY: sent to every control as its window goes
+inline constexpr int kPaint = 15;      // WM_PAINT: wparam is the PaintTarget to draw on
+inline constexpr int kSetFont = 0x30;  // WM_SETFONT: wparam is a font handle
+inline constexpr int kGetCheck = 0xF0; // BM_GETCHECK: 1 when checked
 }  // namespace msg
 
 struct Point {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "toolkit/app.h"
+#include "toolkit/gtk/transparent_paint.h"
 #include "toolkit/picture.h"
 
 namespace velk::tk {
@@ -371,6 +373,24 @@ void Painter::paint_own(cairo_t* cr, const Control& c) {
     case Kind::TabControl:
       fill_rect(cr, own, 0xF7F7F7);
       break;
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+      // The glyph cell of its state at the left, the caption from x 15.
+      if (const Image* glyphs = TransparentGlyphs()) {
+        Composition comp;
+        comp.size = {c.width(), c.height()};
+        comp.glyphs = glyphs;
+        comp.cell = {c.kind() == Kind::CheckBox ? 0 : 32, (c.checked() ? 52 : 0) + (c.disabled() ? 39 : 0), 13, 13};
+        comp.cell_at = {0, (c.height() - 13) / 2};
+        comp.magenta_transparent = true;
+        comp.text = c.caption();
+        comp.text_rect = {15, 0, c.width() - 15, c.height()};
+        comp.format = kDtVCenter | kDtSingleLine;
+        const uint32_t rgb = c.disabled() ? 0x808080 : c.style().color;
+        comp.colour = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+        ComposeOnto(cr, comp);
+      }
+      break;
     case Kind::Timer:
     case Kind::BalloonTip:
       break;
@@ -395,7 +415,48 @@ void Painter::paint_window(cairo_t* cr, const Control& window) {
   cairo_restore(cr);
 }
 
+namespace {
+
+// What a subclassed control paints on: the cairo context of its own GDK
+// window, with what lies beneath it available as a fresh snapshot.
+class CairoPaintTarget : public PaintTarget {
+ public:
+  CairoPaintTarget(const Control& c, cairo_t* cr, std::function<void(cairo_t*)> paint_beneath)
+      : c_(c), cr_(cr), paint_beneath_(std::move(paint_beneath)) {}
+  Size outer_size() const override { return {c_.width(), c_.height()}; }
+  Size client_size() const override { return {c_.width(), c_.height()}; }
+  Image content(Size size) override {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, size.width),
+                                                    std::max(1, size.height));
+    cairo_t* into = cairo_create(s);
+    paint_beneath_(into);
+    cairo_destroy(into);
+    Image image = ImageOf(s);
+    cairo_surface_destroy(s);
+    return image;
+  }
+  void compose(const Composition& comp) override { ComposeOnto(cr_, comp); }
+
+ private:
+  const Control& c_;
+  cairo_t* cr_;
+  std::function<void(cairo_t*)> paint_beneath_;
+};
+
+}  // namespace
+
 void Painter::paint_control_area(cairo_t* cr, const Control& c) {
+  // A subclassed control paints itself through its window procedure.
+  if (c.window_proc() != DefaultControlProc) {
+    CairoPaintTarget target(c, cr, [&](cairo_t* into) { paint_beneath(into, c, false); });
+    Control& control = const_cast<Control&>(c);  // a procedure keeps its state on the control
+    control.form().app().send_message(control, msg::kPaint, reinterpret_cast<intptr_t>(&target), 0);
+    return;
+  }
+  paint_beneath(cr, c, true);
+}
+
+void Painter::paint_beneath(cairo_t* cr, const Control& c, bool with_own) {
   // The chain from the window down to the control.
   std::vector<const Control*> chain;
   for (const Control* p = &c; p; p = p->parent()) chain.push_back(p);
@@ -413,7 +474,7 @@ void Painter::paint_control_area(cairo_t* cr, const Control& c) {
       cairo_rectangle(cr, 0, 0, node.width(), node.height());
       cairo_clip(cr);
     }
-    paint_own(cr, node);
+    if (i + 1 < chain.size() || with_own) paint_own(cr, node);
     if (i + 1 == chain.size()) break;
     // Siblings beneath the next control of the chain show through it.
     for (const Control* child : node.children()) {

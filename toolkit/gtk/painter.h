@@ -115,6 +115,9 @@ class Painter {
 
  private:
   void paint_subtree(cairo_t* cr, const Control& c);
+  // The window down to `c` and the siblings beneath it, in c's area; with
+  // `with_own`, c's own content on top.
+  void paint_beneath(cairo_t* cr, const Control& c, bool with_own);
   void paint_own(cairo_t* cr, const Control& c);
   void paint_picture(cairo_t* cr, const Control& c, PictureCache::Slot slot, const Bytes& bytes,
                      PictureCache::Fit fit);
