@@ -4,12 +4,14 @@
 // Driven with xdotool, checked by the pixels on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "tests/toolkit/test_pictures.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/gtk_backend.h"
+#include "toolkit/transparent.h"
 
 namespace velk::tk {
 namespace {
@@ -144,6 +146,80 @@ TEST(ToolkitOnGtk, ShapedWindowCutsOutOneColour) {
   EXPECT_TRUE(test::near_colour(GtkBackend::screen_pixel(650, 150).value_or(0), kGreen, 8))
       << std::hex << GtkBackend::screen_pixel(650, 150).value_or(0) << " (before: " << root_before << ")";
   EXPECT_TRUE(test::near_colour(GtkBackend::screen_pixel(750, 150).value_or(0), kOrange, 8));
+}
+
+}  // namespace
+}  // namespace velk::tk
+
+namespace velk::tk {
+namespace {
+
+const FormDef& painter_form() {
+  static const FormDef def{
+      "PainterForm",
+      {kFormAt.x, kFormAt.y, 300, 200},
+      {
+          {"外形框1", Kind::ShapeBox, 10, 10, 280, 180},
+          {"选项", Kind::CheckBox, 20, 30, 160, 20, "外形框1", Pointer::Arrow, 0, "记住我"},
+      },
+      {},
+  };
+  return def;
+}
+
+// The transparent painter on the screen: a shape box over a striped skin
+// shows exactly the stripes; a checked, disabled check box 20 pixels high
+// shows the glyph cell at (0, 91) from its y 3 and its text from x 15, over
+// the stripes; "宋体" comes out as a CJK serif face.
+TEST(ToolkitOnGtk, TheTransparentPainterComposesWhatLiesBeneathTheCellAndTheText) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+  App app(std::make_unique<GtkBackend>());
+  InitTransparentGlyphs();
+  Form& f = app.show(painter_form());
+  // Vertical stripes of 4 pixels: anything but the very pixels beneath shows.
+  auto stripes = [](int x, int) { return (x / 4) % 2 ? kTeal : kOrange; };
+  f.window().set_background_picture(test::make_bmp(300, 200, stripes));
+  Control& check = f["选项"];
+  check.set_checked(true);
+  check.set_disabled(true);
+  ASSERT_EQ(MakeControlTransparent(&f["外形框1"]), 1);
+  ASSERT_EQ(MakeControlTransparent(&check), 1);
+  app.wait_ms(800);
+
+  // The shape box: the skin's own pixels, untouched.
+  int differ = 0;
+  for (int y = 100; y < 180; y += 7)
+    for (int x = 15; x < 280; x += 3) differ += pixel({x, y}) != stripes(x, y);
+  EXPECT_EQ(differ, 0) << "the shape box shows exactly what lies beneath";
+
+  // The check box at 30,40 in the window: the cell (0, 91) from y 3.
+  const Image* glyphs = TransparentGlyphs();
+  ASSERT_NE(glyphs, nullptr);
+  const Point at{10 + 20, 10 + 30};
+  int cell_differ = 0;
+  for (int y = 0; y < 13; ++y)
+    for (int x = 0; x < 13; ++x) cell_differ += pixel({at.x + x, at.y + 3 + y}) != (glyphs->at(x, 91 + y) & 0xFFFFFF);
+  EXPECT_EQ(cell_differ, 0);
+  // Above and below the cell, left of x 15: the stripes.
+  for (int x = 0; x < 15; ++x) {
+    EXPECT_EQ(pixel({at.x + x, at.y + 1}), stripes(at.x + x, at.y + 1)) << x;
+    EXPECT_EQ(pixel({at.x + x, at.y + 18}), stripes(at.x + x, at.y + 18)) << x;
+  }
+  // The text: drawn from x 15 on, within the box's height.
+  int text_pixels = 0, leftmost = 1000;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 13; x < 160; ++x)
+      if (pixel({at.x + x, at.y + y}) != stripes(at.x + x, at.y + y)) {
+        ++text_pixels;
+        leftmost = std::min(leftmost, x);
+      }
+  EXPECT_GT(text_pixels, 20) << "no text drawn";
+  EXPECT_GE(leftmost, 15);
+  const std::string family = GtkBackend::song_family();
+  EXPECT_TRUE(family.find("Serif") != std::string::npos || family.find("Song") != std::string::npos ||
+              family.find("Ming") != std::string::npos)
+      << family;
+  GtkBackend::save_screenshot("transparent_painter.png");
 }
 
 }  // namespace

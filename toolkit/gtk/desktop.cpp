@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "toolkit/gtk/gtk_backend.h"
+#include "toolkit/gtk/transparent_paint.h"
 #include "toolkit/gtk/web_engine.h"
 
 namespace velk::tk {
@@ -75,6 +76,8 @@ bool GtkBackend::save_screenshot(const std::string& png_path) {
   g_object_unref(shot);
   return ok;
 }
+
+std::string GtkBackend::song_family() { return ResolvedSongFamily(); }
 
 std::optional<uint32_t> GtkBackend::screen_pixel(int x, int y) {
   GdkPixbuf* px = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);

@@ -42,6 +42,8 @@ class GtkBackend : public Backend {
   // whole screen, and one pixel as 0xRRGGBB.
   static bool save_screenshot(const std::string& png_path);
   static std::optional<uint32_t> screen_pixel(int x, int y);
+  // The face the transparent painter's "宋体" comes out as here.
+  static std::string song_family();
   // The pixels of a screen area as 0xRRGGBB, row by row.
   static std::vector<uint32_t> screen_area(Rect area);
   // How many top-level windows of this process are shown (tests: a page
