@@ -33,7 +33,7 @@ struct Handles {
   std::mutex mutex;
   intptr_t next = 0x1000;
   std::map<intptr_t, FontSpec> fonts;
-  std::map<intptr_t, Image> snapshots;
+  std::map<intptr_t, std::shared_ptr<void>> snapshots;
   std::map<intptr_t, bool> caches;
   std::optional<Image> glyphs;
 };
@@ -62,16 +62,16 @@ void delete_cache(intptr_t h) {
   std::lock_guard lock(handles().mutex);
   handles().caches.erase(h);
 }
-intptr_t store_snapshot(Image image) {
+intptr_t store_snapshot(std::shared_ptr<void> snapshot) {
   std::lock_guard lock(handles().mutex);
   const intptr_t h = handles().next++;
-  handles().snapshots[h] = std::move(image);
+  handles().snapshots[h] = std::move(snapshot);
   return h;
 }
-const Image* snapshot_of(intptr_t h) {
+std::shared_ptr<void> snapshot_of(intptr_t h) {
   std::lock_guard lock(handles().mutex);
   auto found = handles().snapshots.find(h);
-  return found == handles().snapshots.end() ? nullptr : &found->second;
+  return found == handles().snapshots.end() ? nullptr : found->second;
 }
 void release_snapshot(intptr_t h) {
   std::lock_guard lock(handles().mutex);
@@ -113,7 +113,7 @@ void refresh_snapshot(Control& c, PaintTarget& target) {
   if (!c.prop(kCacheDC)) c.set_prop(kCacheDC, new_cache());
   if (auto old = c.prop(kBitmap)) release_snapshot(*old);  // the stock bitmap goes back first
   c.set_prop(kOldBitmap, kStockBitmap);
-  c.set_prop(kBitmap, store_snapshot(target.content(outer)));
+  c.set_prop(kBitmap, store_snapshot(target.snapshot(outer)));
 }
 
 void draw(Control& c, PaintTarget& target) {

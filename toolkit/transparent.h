@@ -7,6 +7,7 @@
 // properties of the control (names below); destroying the control undoes
 // it all.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "toolkit/control.h"
@@ -59,8 +60,8 @@ const FontSpec* FontOfHandle(intptr_t handle);  // nullptr for no such font
 // What a window procedure draws on while it handles WM_PAINT (the backend
 // passes one as wparam).
 struct Composition {
-  Size size;                      // the client area
-  const Image* snapshot = nullptr;  // drawn first, from (0, 0)
+  Size size;                        // the client area
+  std::shared_ptr<void> snapshot;   // drawn first, from (0, 0); made by the target
   const Image* glyphs = nullptr;  // then this cell of the glyph surface
   Rect cell;
   Point cell_at;
@@ -76,9 +77,10 @@ class PaintTarget {
   virtual ~PaintTarget() = default;
   virtual Size outer_size() const = 0;
   virtual Size client_size() const = 0;
-  // What the target holds now at `size` from its top left: what the parent
-  // and the siblings below have painted there.
-  virtual Image content(Size size) = 0;
+  // A snapshot of what the target holds now at `size` from its top left
+  // (what the parent and the siblings below have painted there), in a form
+  // of the target's own (on the display server, for the screen).
+  virtual std::shared_ptr<void> snapshot(Size size) = 0;
   // Draws `c` off-screen and copies it to the target at (0, 0) in one step.
   virtual void compose(const Composition& c) = 0;
 };

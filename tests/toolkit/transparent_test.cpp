@@ -52,31 +52,29 @@ const FormDef& panel_form() {
   return def;
 }
 
-// Records what a paint composed; its content is a gradient, so that a
-// snapshot can be told from anything else.
+// Records what a paint composed. Its snapshots are pictures of the size
+// asked for, each a new one, so that the one composed can be told apart.
 class RecordingTarget : public PaintTarget {
  public:
   explicit RecordingTarget(Size size) : size_(size) {}
   Size outer_size() const override { return size_; }
   Size client_size() const override { return size_; }
-  Image content(Size size) override {
-    Image image{size.width, size.height, std::vector<uint32_t>(static_cast<size_t>(size.width) * size.height)};
-    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = 0xFF000000u | static_cast<uint32_t>(i + shift_);
-    ++shift_;
-    last_content = image;
+  std::shared_ptr<void> snapshot(Size size) override {
+    auto image = std::make_shared<Image>(
+        Image{size.width, size.height, std::vector<uint32_t>(static_cast<size_t>(size.width) * size.height)});
+    last_snapshot = image;
     return image;
   }
   void compose(const Composition& c) override {
     composed.push_back(c);
-    snapshot_matched_content.push_back(c.snapshot && c.snapshot->pixels == last_content.pixels);
+    snapshot_matched_content.push_back(c.snapshot && c.snapshot == last_snapshot.lock());
   }
   std::vector<Composition> composed;
   std::vector<bool> snapshot_matched_content;
-  Image last_content;
+  std::weak_ptr<Image> last_snapshot;
 
  private:
   Size size_;
-  uint32_t shift_ = 0;
 };
 
 class Transparent : public HeadlessTest {
@@ -179,7 +177,8 @@ TEST_F(Transparent, AShapeBoxPaintsExactlyWhatLiesBeneath) {
   ASSERT_EQ(target.composed.size(), 1u);
   const Composition& c = target.composed[0];
   EXPECT_EQ(c.size, (Size{200, 150}));
-  EXPECT_TRUE(target.snapshot_matched_content[0]) << "the snapshot is what the target held";
+  EXPECT_TRUE(target.snapshot_matched_content[0]) << "the snapshot is the one just taken";
+  EXPECT_EQ(static_cast<Image*>(c.snapshot.get())->width, 200);
   EXPECT_EQ(c.glyphs, nullptr);
   EXPECT_TRUE(c.text.empty());
   EXPECT_TRUE(box.prop("HaloTranSparent_CacheDC"));
@@ -190,7 +189,8 @@ TEST_F(Transparent, AShapeBoxPaintsExactlyWhatLiesBeneath) {
   paint(box, target);
   paint(box, target);
   EXPECT_EQ(LiveTransparentSnapshots(), live);
-  EXPECT_TRUE(target.snapshot_matched_content[2]) << "a change beneath shows at the next paint";
+  EXPECT_TRUE(target.snapshot_matched_content[2]) << "each paint composes its own new snapshot";
+  EXPECT_TRUE(target.last_snapshot.lock()) << "the last snapshot is kept";
 }
 
 TEST_F(Transparent, ACheckedDisabledCheckBoxDrawsItsCellAndTextBesideIt) {

@@ -425,15 +425,15 @@ class CairoPaintTarget : public PaintTarget {
       : c_(c), cr_(cr), paint_beneath_(std::move(paint_beneath)) {}
   Size outer_size() const override { return {c_.width(), c_.height()}; }
   Size client_size() const override { return {c_.width(), c_.height()}; }
-  Image content(Size size) override {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, size.width),
-                                                    std::max(1, size.height));
+  // Kept where the screen is (on the display server): the pictures it is
+  // painted from lie there already, so the snapshot never crosses over.
+  std::shared_ptr<void> snapshot(Size size) override {
+    cairo_surface_t* s = cairo_surface_create_similar(cairo_get_target(cr_), CAIRO_CONTENT_COLOR_ALPHA,
+                                                      std::max(1, size.width), std::max(1, size.height));
     cairo_t* into = cairo_create(s);
     paint_beneath_(into);
     cairo_destroy(into);
-    Image image = ImageOf(s);
-    cairo_surface_destroy(s);
-    return image;
+    return std::shared_ptr<void>(s, [](void* p) { cairo_surface_destroy(static_cast<cairo_surface_t*>(p)); });
   }
   void compose(const Composition& comp) override { ComposeOnto(cr_, comp); }
 

@@ -70,57 +70,44 @@ void draw_text(cairo_t* cr, const Composition& c) {
   g_object_unref(layout);
 }
 
-// Copies a glyph cell into the surface's pixels; magenta stays out when keyed.
-void draw_cell(cairo_surface_t* off, const Composition& c) {
-  if (!c.glyphs) return;
-  cairo_surface_flush(off);
-  unsigned char* data = cairo_image_surface_get_data(off);
-  const int stride = cairo_image_surface_get_stride(off);
-  const int w = cairo_image_surface_get_width(off), h = cairo_image_surface_get_height(off);
+// The glyph cell as a small picture (magenta left out when keyed), copied
+// over what is there.
+void draw_cell(cairo_t* into, const Composition& c) {
+  if (!c.glyphs || c.cell.width <= 0 || c.cell.height <= 0) return;
+  cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.cell.width, c.cell.height);
+  cairo_surface_flush(cell);
+  unsigned char* data = cairo_image_surface_get_data(cell);
+  const int stride = cairo_image_surface_get_stride(cell);
   for (int dy = 0; dy < c.cell.height; ++dy) {
     for (int dx = 0; dx < c.cell.width; ++dx) {
       const int sx = c.cell.left + dx, sy = c.cell.top + dy;
-      const int tx = c.cell_at.x + dx, ty = c.cell_at.y + dy;
-      if (sx < 0 || sy < 0 || sx >= c.glyphs->width || sy >= c.glyphs->height) continue;
-      if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
-      const uint32_t p = c.glyphs->at(sx, sy);
-      if (c.magenta_transparent && (p & 0xFFFFFF) == 0xFF00FF) continue;
-      std::memcpy(data + static_cast<size_t>(ty) * stride + static_cast<size_t>(tx) * 4, &p, 4);
+      uint32_t p = 0;  // transparent
+      if (sx >= 0 && sy >= 0 && sx < c.glyphs->width && sy < c.glyphs->height) {
+        p = c.glyphs->at(sx, sy);
+        if (c.magenta_transparent && (p & 0xFFFFFF) == 0xFF00FF) p = 0;
+      }
+      std::memcpy(data + static_cast<size_t>(dy) * stride + static_cast<size_t>(dx) * 4, &p, 4);
     }
   }
-  cairo_surface_mark_dirty(off);
+  cairo_surface_mark_dirty(cell);
+  cairo_set_source_surface(into, cell, c.cell_at.x, c.cell_at.y);
+  cairo_paint(into);
+  cairo_surface_destroy(cell);
 }
 
 }  // namespace
 
-Image ImageOf(cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
-  Image image;
-  image.width = cairo_image_surface_get_width(surface);
-  image.height = cairo_image_surface_get_height(surface);
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < image.height; ++y)
-    std::memcpy(&image.pixels[static_cast<size_t>(y) * image.width], data + static_cast<size_t>(y) * stride,
-                static_cast<size_t>(image.width) * 4);
-  return image;
-}
-
 void ComposeOnto(cairo_t* cr, const Composition& c) {
   if (c.size.width <= 0 || c.size.height <= 0) return;
-  cairo_surface_t* off = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.size.width, c.size.height);
+  // Off-screen where the screen is, so that the one copy stays there.
+  cairo_surface_t* off =
+      cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR_ALPHA, c.size.width, c.size.height);
   cairo_t* into = cairo_create(off);
-  if (c.snapshot && c.snapshot->width > 0) {
-    cairo_surface_t* snap = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(c.snapshot->pixels.data())), CAIRO_FORMAT_ARGB32,
-        c.snapshot->width, c.snapshot->height, c.snapshot->width * 4);
-    cairo_set_source_surface(into, snap, 0, 0);
+  if (c.snapshot) {
+    cairo_set_source_surface(into, static_cast<cairo_surface_t*>(c.snapshot.get()), 0, 0);
     cairo_paint(into);
-    cairo_surface_destroy(snap);
   }
-  cairo_surface_flush(off);
-  draw_cell(off, c);
+  draw_cell(into, c);
   draw_text(into, c);
   cairo_destroy(into);
   // The one copy to the screen.

@@ -8,11 +8,9 @@
 namespace velk::tk {
 
 // Draws `c` into an off-screen surface of its size and paints that onto
-// `cr` (in the control's own coordinates) with one operation.
+// `cr` (in the control's own coordinates) with one operation. A snapshot in
+// `c` is a cairo surface.
 void ComposeOnto(cairo_t* cr, const Composition& c);
-
-// The pixels of an image surface.
-Image ImageOf(cairo_surface_t* surface);
 
 // The font family "宋体" comes out as: a Song/Ming or CJK serif face, as
 // fontconfig resolves it for Chinese text.
