@@ -99,6 +99,13 @@ void draw_cell(cairo_t* into, const Composition& c) {
 
 void ComposeOnto(cairo_t* cr, const Composition& c) {
   if (c.size.width <= 0 || c.size.height <= 0) return;
+  // Nothing to lay over the snapshot (a container without text, as the tile
+  // area): the snapshot itself is the one copy.
+  if (c.snapshot && !c.glyphs && c.text.empty()) {
+    cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(c.snapshot.get()), 0, 0);
+    cairo_paint(cr);
+    return;
+  }
   // Off-screen where the screen is, so that the one copy stays there.
   cairo_surface_t* off =
       cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR_ALPHA, c.size.width, c.size.height);
