@@ -58,7 +58,6 @@ int main(int argc, char** argv) {
     return screen_pixel(display, velk::bench::kTileProbeX, velk::bench::kTileProbeY) == tile_drawn;
   };
   auto picker_drawn = [&] { return screen_pixel(display, kProbeX, kProbeY) == logo_pixel; };
-  if (const char* pause = std::getenv("VELK_BENCH_PAUSE")) std::this_thread::sleep_for(std::chrono::seconds(std::atoi(pause)));
 
   std::vector<double> picker_ms, bare_ms;
   int status = 0;
