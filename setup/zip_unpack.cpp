@@ -1,0 +1,215 @@
+#include "setup/zip_unpack.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/codepage.h"
+
+namespace velk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned long kFlagEncrypted = 1u << 0;
+constexpr unsigned long kFlagUtf8 = 1u << 11;
+constexpr unsigned kHostUnix = 3;
+
+struct ZipCloser {
+  void operator()(void* zip) const { unzClose(zip); }
+};
+
+struct Entry {
+  std::string name;  // UTF-8, '/'-separated, relative, checked
+  bool folder = false;
+  bool executable = false;  // a Unix entry with an execute bit
+};
+
+// A relative name of plain components, or nothing.
+bool safe_relative(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
+  if (name.size() >= 2 && name[1] == ':') return false;  // a drive letter
+  if (name.find('\0') != std::string_view::npos) return false;
+  std::size_t at = 0;
+  while (at <= name.size()) {
+    const std::size_t end = std::min(name.find('/', at), name.size());
+    const std::string_view part = name.substr(at, end - at);
+    if (part == "..") return false;
+    if (end == name.size()) break;
+    at = end + 1;
+  }
+  return true;
+}
+
+bool is_symlink(const unz_file_info64& info) {
+  const unsigned host = static_cast<unsigned>(info.version >> 8);
+  const unsigned mode = static_cast<unsigned>(info.external_fa >> 16);
+  return host == kHostUnix && (mode & S_IFMT) == S_IFLNK;
+}
+
+// Every entry checked, or the reason the archive is refused.
+bool list_entries(void* zip, const UnpackLimits& limits, std::vector<Entry>& entries, std::string& error) {
+  uint64_t total = 0;
+  int status = unzGoToFirstFile(zip);
+  while (status == UNZ_OK) {
+    unz_file_info64 info{};
+    char raw[4096];
+    if (unzGetCurrentFileInfo64(zip, &info, raw, sizeof raw, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.size_filename >= sizeof raw) {
+      error = "an entry header cannot be read";
+      return false;
+    }
+    const std::string_view raw_name(raw, info.size_filename);
+    Entry e;
+    e.name = info.flag & kFlagUtf8 ? std::string(raw_name) : gbk_to_utf8(raw_name);
+    std::replace(e.name.begin(), e.name.end(), '\\', '/');  // some archivers write backslashes
+    e.folder = !e.name.empty() && e.name.back() == '/';
+    if (e.folder) e.name.pop_back();
+    e.executable = (info.version >> 8) == kHostUnix && ((info.external_fa >> 16) & 0111) != 0;
+    if (!safe_relative(e.name)) {
+      error = "entry '" + e.name + "' would be written outside the folder";
+      return false;
+    }
+    if (is_symlink(info)) {
+      error = "entry '" + e.name + "' is a symbolic link";
+      return false;
+    }
+    if (info.flag & kFlagEncrypted) {
+      error = "entry '" + e.name + "' is encrypted";
+      return false;
+    }
+    if (info.uncompressed_size > limits.max_entry_bytes) {
+      error = "entry '" + e.name + "' claims " + std::to_string(info.uncompressed_size) + " bytes";
+      return false;
+    }
+    total += info.uncompressed_size;
+    if (total > limits.max_total_bytes || static_cast<int>(entries.size()) >= limits.max_entries) {
+      error = "the archive is larger than any payload of ours";
+      return false;
+    }
+    entries.push_back(std::move(e));
+    status = unzGoToNextFile(zip);
+  }
+  if (status != UNZ_END_OF_LIST_OF_FILE) {
+    error = "the archive's directory is damaged";
+    return false;
+  }
+  return true;
+}
+
+// The current entry's bytes into `path` by way of a temporary file in the
+// same folder, renamed over it; false with the reason.
+bool extract_current(void* zip, const fs::path& path, uint64_t cap, bool executable, std::string& error) {
+  if (unzOpenCurrentFile(zip) != UNZ_OK) {
+    error = "cannot open entry " + path.filename().string();
+    return false;
+  }
+  const fs::path temporary = path.string() + ".velk-part-" + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, executable ? 0755 : 0644);
+  if (fd < 0) {
+    unzCloseCurrentFile(zip);
+    error = "cannot write " + temporary.string();
+    return false;
+  }
+  bool ok = true;
+  uint64_t written = 0;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const int got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (got == 0) break;
+    if (got < 0) {
+      ok = false;
+      error = "entry " + path.filename().string() + " is damaged";
+      break;
+    }
+    written += static_cast<uint64_t>(got);
+    if (written > cap) {  // the header lied about the size
+      ok = false;
+      error = "entry " + path.filename().string() + " is larger than it says";
+      break;
+    }
+    for (int done = 0; done < got;) {
+      const ssize_t n = ::write(fd, buffer.data() + done, static_cast<size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        error = "cannot write " + path.string();
+        break;
+      }
+      done += static_cast<int>(n);
+    }
+    if (!ok) break;
+  }
+  const int closed = unzCloseCurrentFile(zip);  // checks the CRC once all was read
+  if (ok && closed == UNZ_CRCERROR) {
+    ok = false;
+    error = "entry " + path.filename().string() + " fails its CRC check";
+  } else if (ok && closed != UNZ_OK) {
+    ok = false;
+    error = "entry " + path.filename().string() + " is damaged";
+  }
+  ok = (::fsync(fd) == 0 || !ok) && ok;
+  ::close(fd);
+  // rename() replaces a read-only file too: only the folder must be writable.
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = "cannot put " + path.string() + " in place";
+  }
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+UnpackResult UnpackArchive(const std::string& archive, const std::string& target, const UnpackLimits& limits,
+                           const std::function<bool(const std::string&)>& keep_existing) {
+  UnpackResult result;
+  std::unique_ptr<void, ZipCloser> zip(unzOpen64(archive.c_str()));
+  if (!zip) {
+    result.error = "cannot open the archive " + archive + " (missing or not a ZIP archive)";
+    return result;
+  }
+  std::vector<Entry> entries;
+  if (!list_entries(zip.get(), limits, entries, result.error)) return result;
+
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  if (!fs::is_directory(target)) {
+    result.error = "cannot create the folder " + target;
+    return result;
+  }
+  int status = unzGoToFirstFile(zip.get());
+  for (std::size_t i = 0; i < entries.size() && status == UNZ_OK; ++i, status = unzGoToNextFile(zip.get())) {
+    const Entry& e = entries[i];
+    const fs::path path = fs::path(target) / e.name;
+    if (e.folder) {
+      fs::create_directories(path, ec);
+      if (!fs::is_directory(path)) {
+        result.error = "cannot create the folder " + path.string();
+        return result;
+      }
+      ++result.folders;
+      continue;
+    }
+    fs::create_directories(path.parent_path(), ec);
+    if (keep_existing && fs::exists(path) && keep_existing(e.name)) {
+      ++result.kept;
+      continue;
+    }
+    if (!extract_current(zip.get(), path, limits.max_entry_bytes, e.executable, result.error)) return result;
+    ++result.files;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace velk
