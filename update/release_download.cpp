@@ -243,7 +243,8 @@ Text ValidatorPath(const Text& partial_path) { return partial_path + ".validator
 DownloadReport DownloadToPartial(const DownloadJob& job, const std::function<void(uint64_t have)>& progress) {
   init_http();
   DownloadReport report;
-  FileDescriptor file(::open(native_path(job.partial_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  // Never through a link planted where the partial file goes.
+  FileDescriptor file(::open(native_path(job.partial_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   struct stat info {};
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0) {
     report.end = DownloadEnd::disk_error;

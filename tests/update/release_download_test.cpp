@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -191,6 +192,16 @@ TEST_F(Download, NoServerIsNoConnection) {
     j.url = gone.url("/f");
   }  // its port is closed now
   EXPECT_EQ(run(j).end, DownloadEnd::no_connection);
+}
+
+TEST_F(Download, ALinkWhereThePartialFileGoesIsNotFollowed) {
+  const std::string body = installer_bytes(2000);
+  serve_file("/f", body);
+  std::ofstream(dir_.native() + "/precious") << "the user's file";
+  std::filesystem::create_symlink(dir_.native() + "/precious", dir_.native() + "/VelkSetup.partial");
+  EXPECT_EQ(run(job("/f", body.size())).end, DownloadEnd::disk_error);
+  EXPECT_EQ(read_file(dir_.path("precious")), "the user's file");
+  EXPECT_EQ(server_.requests().size(), 0u);
 }
 
 TEST_F(Download, AnEarlierRunsWholeFileIsNotFetchedAgain) {
