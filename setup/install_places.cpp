@@ -1,0 +1,82 @@
+#include "setup/install_places.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace velk {
+namespace {
+
+std::string home() {
+  const char* h = std::getenv("HOME");
+  return h && *h ? h : "/tmp";
+}
+
+// The string-level escapes of a desktop entry value.
+std::string escape_string(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DefaultInstallFolder() { return home() + "/.local/opt/Corvane/qz7"; }
+
+std::optional<std::string> JoinChosenFolder(const std::string& chosen) {
+  if (chosen.empty()) return std::nullopt;
+  return chosen.back() == '/' ? chosen + "qz7" : chosen + "/qz7";
+}
+
+std::string DesktopFolder() {
+  std::string folder;
+  if (FILE* pipe = popen("xdg-user-dir DESKTOP 2>/dev/null", "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) folder.append(buffer, n);
+    pclose(pipe);
+  }
+  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
+  // Without a configured desktop, xdg-user-dir answers the home folder.
+  if (folder.empty() || folder == home()) folder = home() + "/Desktop";
+  return folder;
+}
+
+std::string QuoteExecArgument(const std::string& argument) {
+  static const std::string kReserved = " \t\n\"'\\><~|&;$*?#`";
+  std::string quoted = argument;
+  if (argument.empty() || argument.find_first_of(kReserved) != std::string::npos) {
+    quoted = "\"";
+    for (char c : argument) {
+      if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    quoted += "\"";
+  }
+  std::string out;
+  for (char c : escape_string(quoted)) {
+    out += c;
+    if (c == '%') out += '%';  // a literal percent sign, not a field code
+  }
+  return out;
+}
+
+std::string DesktopEntryText(const std::string& program, const std::string& icon) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Version=1.0\n"
+         "Name=Velk\n"
+         "Comment=Velk.exe\n"
+         "Exec=" + QuoteExecArgument(program) + "\n"
+         "Icon=" + escape_string(icon) + "\n"
+         "Terminal=false\n"
+         "Categories=Network;WebBrowser;\n";
+}
+
+}  // namespace velk

@@ -1,0 +1,33 @@
+#pragma once
+// Where the installer puts things on this platform: the default install
+// folder (per user, no root needed), the folder Browse makes from a chosen
+// one, the user's desktop folder, and the freedesktop entry that stands for
+// the shortcut. Paths here are file system paths (UTF-8).
+#include <optional>
+#include <string>
+
+namespace velk {
+
+// $HOME/.local/opt/Corvane/qz7: the per-user counterpart of a program
+// folder, absolute.
+std::string DefaultInstallFolder();
+
+// The chosen folder joined with "qz7" by a single separator ("/" + "qz7"
+// when it already ends in one, as the root does). Nothing when the browser
+// was cancelled (an empty choice): the folder box keeps what it held.
+std::optional<std::string> JoinChosenFolder(const std::string& chosen);
+
+// The user's desktop folder: what `xdg-user-dir DESKTOP` says, else
+// $HOME/Desktop.
+std::string DesktopFolder();
+
+// One argument of an Exec line as the Desktop Entry specification wants it:
+// quoted when it holds a reserved character, with ", `, $ and \ escaped
+// inside the quotes, then the string-level escapes (\\, \n, \t, \r), and
+// every % doubled.
+std::string QuoteExecArgument(const std::string& argument);
+
+// The whole Velk.desktop for a program at `program` with its icon at `icon`.
+std::string DesktopEntryText(const std::string& program, const std::string& icon);
+
+}  // namespace velk
