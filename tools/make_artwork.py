@@ -16,7 +16,7 @@ ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tools"))
 
 from artwork import (browser, chrome, dialogs, feedback, portal, search_bar, settings_files, skins,  # noqa: E402
-                     logos, painter_glyphs, site_picker, skin_window, tile_bar, tiles, updater)  # noqa: E402
+                     installer, logos, painter_glyphs, site_picker, skin_window, tile_bar, tiles, updater)  # noqa: E402
 from artwork.fonts import MissingFont  # noqa: E402
 
 
@@ -40,6 +40,7 @@ def main():
         written += site_picker.write_all(art)
         written += skin_window.write_all(art)
         written += painter_glyphs.write_all(ROOT)
+        written += installer.write_all(art)
     except MissingFont as error:
         print(f"make_artwork: {error}", file=sys.stderr)
         return 1
