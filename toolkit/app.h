@@ -99,6 +99,7 @@ class App {
   Rect work_area() { return backend_->work_area(); }
   Point mouse_position() { return backend_->mouse_position(); }
   void message_box(const Text& text, const Text& title) { backend_->message_box(text, title); }
+  std::string choose_folder() { return backend_->choose_folder(); }
 
   // ---- input, fed by the backends (and by tests), in window coordinates ----
   void mouse_moved(Form& form, Point p);

@@ -3,6 +3,7 @@
 // with a virtual clock for tests, and the GTK 3 backend for the real screen.
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "toolkit/control.h"
 #include "toolkit/form.h"
@@ -45,6 +46,9 @@ class Backend {
   virtual Rect work_area() = 0;
   virtual Point mouse_position() = 0;
   virtual void message_box(const Text& text, const Text& title) = 0;
+  // The system's folder browser (empty title, a field to type a path in):
+  // the chosen folder's file system path, or empty when cancelled.
+  virtual std::string choose_folder() { return {}; }
 
   // Ends the process with `code`, the exit routine having run.
   [[noreturn]] virtual void end_process(int code);

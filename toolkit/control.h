@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/gui_thread.h"
@@ -50,6 +51,9 @@ struct TextStyle {
   bool vcenter = true;
   uint32_t backdrop = 0;  // 0xAARRGGBB filled behind the caption; alpha 0: none
   int indent_px = 0;      // space before a left-aligned caption
+  // Edit boxes: a font family of the design (with font_px); empty keeps the
+  // kind's own font.
+  std::string_view family;
 };
 
 class Control {

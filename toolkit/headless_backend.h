@@ -34,6 +34,15 @@ class HeadlessBackend : public Backend {
     message_boxes.push_back({text, title});
     if (on_message_box) on_message_box(text, title);
   }
+  // The user's answers to the folder browser, taken in order; none left
+  // means a cancel.
+  std::string choose_folder() override {
+    ++folder_browsers;
+    if (folder_choices.empty()) return {};
+    std::string chosen = folder_choices.front();
+    folder_choices.erase(folder_choices.begin());
+    return chosen;
+  }
 
   // The desktop as tests set it up.
   Size screen{1920, 1080};
@@ -44,6 +53,8 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> drags;
   std::vector<std::pair<Text, Text>> message_boxes;
   std::vector<std::string> minimised;  // windows set to position 2
+  std::vector<std::string> folder_choices;
+  int folder_browsers = 0;  // how often the folder browser was opened
   struct History {
     std::vector<Text> pages;
     int current = -1;

@@ -67,6 +67,25 @@ void GtkBackend::message_box(const Text& text, const Text& title) {
   gtk_widget_destroy(dialog);
 }
 
+std::string GtkBackend::choose_folder() {
+  // GTK's folder chooser has a location field (Ctrl+L or typing) for a
+  // path the user knows; the buttons speak the program's language.
+  GtkWidget* dialog = gtk_file_chooser_dialog_new("", shown_window(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                  gbk_to_utf8("取消").c_str(), GTK_RESPONSE_CANCEL,
+                                                  gbk_to_utf8("确定").c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), TRUE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  std::string chosen;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      chosen = path;
+      g_free(path);
+    }
+  }
+  gtk_widget_destroy(dialog);
+  return chosen;
+}
+
 bool GtkBackend::save_screenshot(const std::string& png_path) {
   GdkWindow* root = gdk_get_default_root_window();
   int w = gdk_window_get_width(root), h = gdk_window_get_height(root);

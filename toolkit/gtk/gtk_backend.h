@@ -37,6 +37,7 @@ class GtkBackend : public Backend {
   Rect work_area() override;
   Point mouse_position() override;
   void message_box(const Text& text, const Text& title) override;
+  std::string choose_folder() override;
 
   // What the screen shows now, for tests and the run script: a PNG of the
   // whole screen, and one pixel as 0xRRGGBB.

@@ -54,6 +54,20 @@ const char* cursor_name(Pointer p) {
   return "default";
 }
 
+// An edit box designed with a font of its own (the installer's folder box):
+// the family first, a serif face where it is missing.
+void apply_design_font(GtkWidget* widget, const TextStyle& style) {
+  if (style.family.empty()) return;
+  const std::string css = "entry.velk, textview.velk, textview.velk text { font-family: \"" +
+                          std::string(style.family) + "\", serif; font-size: " +
+                          std::to_string(style.font_px) + "px; }";
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  g_object_unref(provider);
+}
+
 bool native_kind(Kind k) { return k == Kind::EditBox || k == Kind::ListBox || k == Kind::WebView; }
 
 }  // namespace
@@ -338,6 +352,7 @@ ControlView& NativeWidgets::build(FormView& fv, Control& c, GtkWidget* parent_bo
       g_signal_connect(v.native, "changed", G_CALLBACK(entry_changed_cb), &v);
     }
     gtk_style_context_add_class(gtk_widget_get_style_context(v.native), "velk");
+    apply_design_font(v.native, c.style());
     g_signal_connect(v.native, "key-press-event", G_CALLBACK(key_cb), &v);
     g_signal_connect(v.native, "focus-in-event", G_CALLBACK(focus_in_cb), &v);
     connect_pointer_events(v.native, &v);
