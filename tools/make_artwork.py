@@ -41,6 +41,7 @@ def main():
         written += skin_window.write_all(art)
         written += painter_glyphs.write_all(ROOT)
         written += installer.write_all(art)
+        written += installer.write_tree_files(tree)
     except MissingFont as error:
         print(f"make_artwork: {error}", file=sys.stderr)
         return 1

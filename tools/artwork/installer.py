@@ -12,7 +12,11 @@ pressed and disabled looks).
 The progress window's pictures (200x200): `progress.jpg`, a pink band with
 正在完成安装。; `finished.jpg`, a tick with 安装完毕; `failed.jpg`, a
 cross with 安装失败 and a line on what to do (ours: a failed installation
-is never reported as complete)."""
+is never reported as complete).
+
+The installed tree's `EcVelk/velk.png` (128x128): the program's icon, which
+the installer's desktop entry names: a blue rounded square with a white V
+and a small balloon."""
 from PIL import ImageFilter
 
 from .chrome import WHITE, rgba
@@ -135,3 +139,20 @@ def write_all(art):
         "install_disabled.gif": (text_button(INSTALL_SIZE, "快速安装", hex_rgb("#A7B0BD"), 18), install_backdrop),
     })
     return paths + save_gifs(pieces, folder)
+
+
+def program_icon():
+    c = Canvas(128, 128)
+    c.rounded((4.5, 4.5, 123.5, 123.5), 26, fill=rgba(BLUE))
+    c.rounded((4.5, 4.5, 123.5, 60), 26, fill=rgba(WHITE), opacity=0.12)
+    c.polyline([(30, 34), (64, 100), (98, 34)], rgba(WHITE), 15)
+    c.ellipse((84, 12, 110, 40), fill=rgba(hex_rgb("#E8604C")))
+    c.rounded((93, 42, 101, 48), 1.5, fill=rgba(hex_rgb("#F2B134")))
+    return c.result()
+
+
+def write_tree_files(tree):
+    path = tree / "EcVelk" / "velk.png"
+    path.parent.mkdir(parents=True, exist_ok=True)
+    program_icon().save(path, "PNG", optimize=True)
+    return [path]
