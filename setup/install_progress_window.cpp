@@ -1,0 +1,122 @@
+#include "setup/install_progress_window.h"
+
+#include <cstdio>
+
+#include "art/setup.h"
+#include "setup/install_run.h"
+#include "setup/install_window.h"
+
+namespace velk {
+
+using namespace tk;
+namespace art_setup = art::setup;
+
+namespace {
+
+// Where the installation stands; one installation runs at a time.
+struct Progress {
+  Text folder;              // the folder box's text when Install was pressed
+  bool unpacked = false;    // the archive is unpacked and deleted
+  bool failed = false;
+  bool mark_passed = false; // the 15-second mark has come
+};
+Progress progress;
+
+void show_failure(Form& w, const std::string& why) {
+  std::fprintf(stderr, "VelkSetup: the installation failed: %s\n", why.c_str());
+  progress.failed = true;
+  w["时钟2"].set_timer_period(0);
+  w["图片框1"].set_picture(Bytes(art_setup::failed));
+  w["图片框1"].set_pointer(Pointer::Hand);
+}
+
+// The shortcut, the finish picture, 3 s, the end.
+void finish(Form& w) {
+  if (!MakeShortcut(Installer(), progress.folder)) {
+    show_failure(w, "the desktop shortcut could not be made");
+    return;
+  }
+  w["图片框1"].set_picture(Bytes(art_setup::finished));
+  app().wait_ms(kFinishPictureMs);
+  app().exit_program(0);
+}
+
+// The worker's report, on the GUI thread.
+void unpacking_ended(Form& w, const UnpackResult& result) {
+  if (!result.ok) {
+    show_failure(w, result.error);
+    return;
+  }
+  progress.unpacked = true;
+  if (progress.mark_passed) finish(w);
+}
+
+// The folder (one level), 300 ms, the unpack, 300 ms, the archive deleted:
+// on a worker, so the window keeps drawing while the files are written.
+void install(Worker& worker, WindowId window, Text folder) {
+  const InstallerSetup& setup = Installer();
+  CreateInstallFolder(folder);
+  worker.wait_ms(300);
+  UnpackResult result = UnpackInto(setup, folder);
+  worker.wait_ms(300);
+  // A failed installation keeps the archive for another try.
+  if (result.ok) DeleteArchive(setup);
+  worker.update(window, [result = std::move(result)](Form& w) { unpacking_ended(w, result); });
+}
+
+void on_created(EventArgs& e) {
+  Form& w = e.form;
+  w["时钟2"].set_timer_period(kFinishMarkMs);
+  progress = {};
+  if (Form* first = app().find(InstallWindowDef())) {
+    first->window().set_visible(false);  // it stays, and keeps the folder
+    progress.folder = (*first)["编辑框1"].text();
+  }
+  app().start_worker([window = w.id(), folder = progress.folder](Worker& worker) { install(worker, window, folder); });
+}
+
+// The 15-second mark, counted from the window's opening: the finish comes
+// now, or as soon as the unpacking has ended.
+void on_时钟2_timer(EventArgs& e) {
+  e.form["时钟2"].set_timer_period(0);
+  progress.mark_passed = true;
+  if (progress.unpacked) finish(e.form);
+}
+
+// After a failure, a press on the picture goes back to the first window.
+void on_图片框1_clicked(EventArgs& e) {
+  if (progress.failed) app().close(e.form);
+}
+
+FormDef make_install_progress_window() {
+  FormDef def{
+      "InstallProgressWindow",
+      {50, 50, 200, 200},
+      {
+          {"图片框1", Kind::PictureBox, 0, 0, 200, 200},
+          {"时钟2", Kind::Timer, 144, 104, 0, 0, "图片框1"},
+          TimerRow("时钟1", 0),
+          // The ZIP component ZIP压缩1 is UnpackArchive here, not a control.
+      },
+      {
+          {"", Event::Created, on_created},
+          {"时钟2", Event::TimerFired, on_时钟2_timer},
+          {"图片框1", Event::Clicked, on_图片框1_clicked},
+      },
+      "Velk 安装",
+  };
+  def.looks = {
+      {"", {}, {}, art_setup::progress},
+      {"图片框1", art_setup::progress},
+  };
+  return def;
+}
+
+}  // namespace
+
+const FormDef& InstallProgressWindowDef() {
+  static const FormDef def = make_install_progress_window();
+  return def;
+}
+
+}  // namespace velk

@@ -1,0 +1,20 @@
+// The VelkSetup program: writes its payload beside itself, shows the install
+// window and runs until the installation ends it (code 0) or its close
+// button does.
+#include <memory>
+
+#include "setup/install_run.h"
+#include "setup/install_window.h"
+#include "setup/payload_blob.h"
+#include "toolkit/app.h"
+#include "toolkit/gtk/gtk_backend.h"
+
+int main() {
+  using namespace velk;
+  Installer() = ProgramInstallerSetup(EmbeddedPayload());
+  tk::App app(std::make_unique<tk::GtkBackend>());
+  app.set_main_window(InstallWindowDef());
+  app.show(InstallWindowDef());
+  app.run();
+  app.exit_program(0);
+}
