@@ -12,11 +12,6 @@ namespace {
 
 constexpr Pointer Hand = Pointer::Hand;
 
-// A press on a free spot of the window drags it.
-void on_window_left_pressed(EventArgs& e) {
-  app().send_message(e.form.window(), msg::kNcLeftButtonDown, msg::kHtCaption, 0);
-}
-
 void on_图形按钮15_clicked(EventArgs&) { app().exit_program(0); }
 
 // Starts the send on a worker and returns at once. One send at a time: the
@@ -68,7 +63,7 @@ FormDef make_feedback_window() {
       },
       {
           {"", Event::Created, on_created},
-          {"", Event::LeftPressed, on_window_left_pressed},
+          {"", Event::LeftPressed, DragWindowOnPress},
           {"图形按钮15", Event::Clicked, on_图形按钮15_clicked},
           {"图形按钮1", Event::Clicked, on_图形按钮1_clicked},
       },

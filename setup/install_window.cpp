@@ -29,10 +29,6 @@ void on_created(EventArgs& e) {
                                           Bytes(art_setup::close_pressed), Bytes(art_setup::close_normal));
 }
 
-void on_window_left_pressed(EventArgs& e) {
-  app().send_message(e.form.window(), msg::kNcLeftButtonDown, msg::kHtCaption, 0);
-}
-
 void on_图形按钮1_clicked(EventArgs&) { app().exit_program(0); }
 
 // Browse: the chosen folder joined with "qz7"; a cancel keeps the box.
@@ -65,7 +61,7 @@ FormDef make_install_window() {
       },
       {
           {"", Event::Created, on_created},
-          {"", Event::LeftPressed, on_window_left_pressed},
+          {"", Event::LeftPressed, DragWindowOnPress},
           {"图形按钮1", Event::Clicked, on_图形按钮1_clicked},
           {"图形按钮2", Event::Clicked, on_图形按钮2_clicked},
           {"图形按钮3", Event::Clicked, on_图形按钮3_clicked},

@@ -107,7 +107,7 @@ void on_window_left_pressed(EventArgs& e) { CollapseSearchPopups(e.form); }
 
 void on_图片框1_left_pressed(EventArgs& e) {
   CollapseSearchPopups(e.form);
-  app().send_message(e.form.window(), msg::kNcLeftButtonDown, msg::kHtCaption, 0);
+  DragWindowOnPress(e);
 }
 
 void on_图形按钮15_clicked(EventArgs&) { app().exit_program(0); }

@@ -193,4 +193,9 @@ class App {
 // The process's App.
 App& app();
 
+// The handler of a window whose surface drags it: a left press sends the
+// window the non-client left-button-down message with the caption hit-test,
+// so the window follows the mouse.
+void DragWindowOnPress(EventArgs& e);
+
 }  // namespace velk::tk

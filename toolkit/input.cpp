@@ -135,4 +135,8 @@ void App::window_moved(Form& form, Point screen_place) {
 
 void App::window_close_requested(Form& form) { close(form); }
 
+void DragWindowOnPress(EventArgs& e) {
+  app().send_message(e.form.window(), msg::kNcLeftButtonDown, msg::kHtCaption, 0);
+}
+
 }  // namespace velk::tk

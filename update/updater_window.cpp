@@ -15,10 +15,6 @@ namespace {
 constexpr uint32_t kTrackColour = 0xE3E9F1;
 constexpr uint32_t kBarColour = 0x3C9A5F;
 
-void on_window_left_pressed(EventArgs& e) {
-  app().send_message(e.form.window(), msg::kNcLeftButtonDown, msg::kHtCaption, 0);
-}
-
 // The download stops with the process; the partial file stays for a resume.
 void on_图形按钮15_clicked(EventArgs&) { app().exit_program(0); }
 
@@ -64,7 +60,7 @@ FormDef make_updater_window() {
       },
       {
           {"", Event::Created, on_created},
-          {"", Event::LeftPressed, on_window_left_pressed},
+          {"", Event::LeftPressed, DragWindowOnPress},
           {"图形按钮15", Event::Clicked, on_图形按钮15_clicked},
       },
       "Velk 在线升级",

@@ -21,10 +21,6 @@ void on_created(EventArgs& e) {
   w.set_top(home.top() + (home.height() - w.height()) / 2);
 }
 
-void on_window_left_pressed(EventArgs& e) {
-  app().send_message(e.form.window(), msg::kNcLeftButtonDown, msg::kHtCaption, 0);
-}
-
 // The link opens the update window; this window goes a second after it.
 void on_透明标签7_left_pressed(EventArgs& e) {
   app().show_modal(UpdateWindowDef());
@@ -61,7 +57,7 @@ FormDef make_about_window() {
       },
       {
           {"", Event::Created, on_created},
-          {"", Event::LeftPressed, on_window_left_pressed},
+          {"", Event::LeftPressed, DragWindowOnPress},
           {"透明标签7", Event::LeftPressed, on_透明标签7_left_pressed},
           {"时钟1", Event::TimerFired, on_时钟1_fired},
           {"图形按钮15", Event::Clicked, on_图形按钮15_clicked},

@@ -48,10 +48,6 @@ void on_created(EventArgs& e) {
   for (int i = 0; i < 5; ++i) e.form[kThumbnails[i]].set_picture(Bytes(SkinPictureFor(kSkinNames[i])));
 }
 
-void on_window_left_pressed(EventArgs& e) {
-  app().send_message(e.form.window(), msg::kNcLeftButtonDown, msg::kHtCaption, 0);
-}
-
 // A preview: the home window and this window take the skin; nothing is kept.
 void on_thumbnail_pressed(EventArgs& e) {
   const int chosen = thumbnail_index(e.control);
@@ -104,7 +100,7 @@ FormDef make_skin_window() {
       },
       {
           {"", Event::Created, on_created},
-          {"", Event::LeftPressed, on_window_left_pressed},
+          {"", Event::LeftPressed, DragWindowOnPress},
           {"图片框1", Event::LeftPressed, on_图片框1_left_pressed},
           {"图形按钮15", Event::Clicked, on_图形按钮15_clicked},
       },
