@@ -55,6 +55,7 @@ void unpacking_ended(Form& w, const UnpackResult& result) {
 // on a worker, so the window keeps drawing while the files are written.
 void install(Worker& worker, WindowId window, Text folder) {
   const InstallerSetup& setup = Installer();
+  EnsureArchive(setup);
   CreateInstallFolder(folder);
   worker.wait_ms(300);
   UnpackResult result = UnpackInto(setup, folder);

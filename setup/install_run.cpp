@@ -72,6 +72,10 @@ bool WriteArchive(const InstallerSetup& setup) { return write_file(ArchivePath(s
 
 void DeleteArchive(const InstallerSetup& setup) { ::unlink(native_path(ArchivePath(setup)).c_str()); }
 
+void EnsureArchive(const InstallerSetup& setup) {
+  if (!fs::exists(native_path(ArchivePath(setup)))) WriteArchive(setup);
+}
+
 std::string InstallFolderPath(const Text& folder_box_text) {
   std::string path = native_path(folder_box_text);
   if (path == "~" || path.rfind("~/", 0) == 0) path = home() + path.substr(1);

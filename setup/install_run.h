@@ -35,6 +35,9 @@ Text ArchivePath(const InstallerSetup& setup);
 // false when it cannot (a read-only folder): the unpack then fails.
 bool WriteArchive(const InstallerSetup& setup);
 void DeleteArchive(const InstallerSetup& setup);
+// Writes the archive again when it is missing: an earlier try that unpacked
+// it and then failed (no shortcut) deleted it, and another try needs it.
+void EnsureArchive(const InstallerSetup& setup);
 
 // The install folder as the folder box holds it (GBK) as a file system
 // path: "~/" stands for the home folder; empty when the text is no

@@ -82,9 +82,41 @@ class Installer : public test::HeadlessTest {
                    static_cast<long long>(app().now_ms() - pressed_at_));
     });
   }
+  // Presses Install; in a child expected to end, an installer still
+  // running a minute later (on the virtual clock) ends with code 4 instead
+  // of waiting for a click that never comes.
   void press_install(Form& w) {
     pressed_at_ = app().now_ms();
+    app().start_worker([](Worker& worker) {
+      worker.wait_ms(60000);
+      std::_Exit(4);
+    });
     click(w["图形按钮3"]);
+  }
+
+  // Presses Install on a folder that fails; well past the 15-second mark a
+  // user's press on the progress window's picture goes back. Returns what
+  // was seen then.
+  struct FailedTry {
+    bool failure_shown = false, first_window_shown_meanwhile = true, back_in_first_window = false;
+  };
+  FailedTry try_and_fail(Form& w) {
+    FailedTry seen;
+    app().start_worker([this, &seen, first = w.id()](Worker& worker) {
+      worker.wait_ms(kFinishMarkMs + 5000);
+      worker.call(first, [this, &seen](Form& install_window) {
+        Form* progress = app().find(InstallProgressWindowDef());
+        if (!progress) return 0;
+        seen.failure_shown = (*progress)["图片框1"].picture() == art::setup::failed;
+        seen.first_window_shown_meanwhile = install_window.window().visible();
+        click((*progress)["图片框1"]);
+        return 0;
+      });
+    });
+    click(w["图形按钮3"]);  // returns once the progress window has gone
+    app().wait_for_workers();
+    seen.back_in_first_window = !app().is_open(InstallProgressWindowDef()) && w.window().visible();
+    return seen;
   }
 
   test::TempDir dir_;
@@ -211,10 +243,55 @@ TEST_F(Installer, ASecondInstallReplacesTheProgramFilesAndKeepsTheUsersSettings)
   EXPECT_TRUE(fs::exists(shortcut()));
 }
 
+// After a failure the user tries again from the same window. The whole
+// story runs in one child (it must fork before any worker has run).
+TEST_F(Installer, AfterAFailedTryAnotherFolderInstalls) {
+  std::ofstream(dir_.native() + "/a-file") << "not a folder";
+  EXPECT_EXIT(
+      {
+        Form& w = open();
+        set_folder(w, dir_.native() + "/a-file/qz7");
+        if (!try_and_fail(w).back_in_first_window) std::_Exit(5);
+        set_folder(w, target());
+        press_install(w);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(fs::exists(shortcut()));
+  EXPECT_TRUE(fs::exists(target() + "/Velk"));
+}
+
+// The files are in place but the desktop takes no shortcut: a failure too.
+// The archive was deleted after the unpack; the next try writes it again
+// and completes once the desktop can be written.
+TEST_F(Installer, AShortcutThatCannotBeMadeFailsTheInstallAndASecondTryCompletes) {
+  std::ofstream(dir_.native() + "/a-file") << "not a folder";
+  setup().desktop_folder = dir_.native() + "/a-file/Desktop";
+  EXPECT_EXIT(
+      {
+        Form& w = open();
+        set_folder(w, target());
+        const FailedTry seen = try_and_fail(w);
+        if (!seen.failure_shown || !fs::exists(target() + "/Velk") ||
+            fs::exists(dir_.native() + "/apps/Velk.desktop"))
+          std::_Exit(5);
+        setup().desktop_folder = dir_.native() + "/desktop";
+        press_install(w);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(fs::exists(shortcut()));
+  EXPECT_FALSE(fs::exists(archive()));
+}
+
+// These two start workers in the test process itself, so they come after
+// every test that forks a child (a child forked from a process that has run
+// threads cannot start its own under ThreadSanitizer).
+
 // A failed installation: the failure picture, no shortcut, the archive kept,
 // no end at the 15-second mark; a press on the picture goes back to the
-// first window with its folder box as it was, and another folder installs.
-TEST_F(Installer, AFailedInstallShowsTheFailureMakesNoShortcutAndLetsTheUserTryAgain) {
+// first window with its folder box as it was.
+TEST_F(Installer, AFailedInstallShowsTheFailureMakesNoShortcutAndGoesBack) {
   std::ofstream(dir_.native() + "/a-file") << "not a folder";
   const struct {
     const char* what;
@@ -227,59 +304,22 @@ TEST_F(Installer, AFailedInstallShowsTheFailureMakesNoShortcutAndLetsTheUserTryA
     SCOPED_TRACE(c.what);
     Form& w = open();
     set_folder(w, c.folder);
-    const WindowId first = w.id();
-    bool failure_shown = false, went_back = false;
-    app().start_worker([&](Worker& worker) {
-      worker.wait_ms(kFinishMarkMs + 5000);  // well past the mark
-      worker.call(first, [&](Form& install_window) {
-        Form* progress = app().find(InstallProgressWindowDef());
-        if (!progress) return 0;
-        failure_shown = (*progress)["图片框1"].picture() == art::setup::failed;
-        EXPECT_FALSE(install_window.window().visible());
-        click((*progress)["图片框1"]);
-        return 0;
-      });
-    });
-    click(w["图形按钮3"]);  // returns once the progress window has gone
-    went_back = !app().is_open(InstallProgressWindowDef()) && w.window().visible();
-    EXPECT_TRUE(failure_shown);
-    EXPECT_TRUE(went_back);
+    const FailedTry seen = try_and_fail(w);
+    EXPECT_TRUE(seen.failure_shown);
+    EXPECT_FALSE(seen.first_window_shown_meanwhile);
+    EXPECT_TRUE(seen.back_in_first_window);
     EXPECT_EQ(w["编辑框1"].text(), utf8_to_gbk(c.folder));
     EXPECT_FALSE(fs::exists(shortcut()));
     EXPECT_FALSE(fs::exists(dir_.native() + "/apps/Velk.desktop"));
     EXPECT_EQ(slurp(archive()), payload_);
-    app().wait_for_workers();
   }
-  // The same window, another folder: the installation completes.
-  EXPECT_EXIT(
-      {
-        Form& w = *app().find(InstallWindowDef());
-        set_folder(w, target());
-        press_install(w);
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_TRUE(fs::exists(shortcut()));
 }
 
 TEST_F(Installer, AnArchiveThatCouldNotBeWrittenFailsTheInstall) {
   setup().run_directory = dir_.path("no-such-folder");
   Form& w = open();
   set_folder(w, target());
-  const WindowId first = w.id();
-  bool failure_shown = false;
-  app().start_worker([&](Worker& worker) {
-    worker.wait_ms(kFinishMarkMs + 5000);
-    worker.call(first, [&](Form&) {
-      Form& progress = *app().find(InstallProgressWindowDef());
-      failure_shown = progress["图片框1"].picture() == art::setup::failed;
-      click(progress["图片框1"]);
-      return 0;
-    });
-  });
-  click(w["图形按钮3"]);
-  app().wait_for_workers();
-  EXPECT_TRUE(failure_shown);
+  EXPECT_TRUE(try_and_fail(w).failure_shown);
   EXPECT_FALSE(fs::exists(shortcut()));
   EXPECT_FALSE(fs::exists(target() + "/Velk"));
 }
