@@ -6,11 +6,6 @@
 namespace velk {
 namespace {
 
-std::string home() {
-  const char* h = std::getenv("HOME");
-  return h && *h ? h : "/tmp";
-}
-
 // The string-level escapes of a desktop entry value.
 std::string escape_string(const std::string& s) {
   std::string out;
@@ -28,7 +23,12 @@ std::string escape_string(const std::string& s) {
 
 }  // namespace
 
-std::string DefaultInstallFolder() { return home() + "/.local/opt/Corvane/qz7"; }
+std::string HomeFolder() {
+  const char* h = std::getenv("HOME");
+  return h && *h ? h : "/tmp";
+}
+
+std::string DefaultInstallFolder() { return HomeFolder() + "/.local/opt/Corvane/qz7"; }
 
 std::optional<std::string> JoinChosenFolder(const std::string& chosen) {
   if (chosen.empty()) return std::nullopt;
@@ -44,8 +44,14 @@ std::string DesktopFolder() {
   }
   while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
   // Without a configured desktop, xdg-user-dir answers the home folder.
-  if (folder.empty() || folder == home()) folder = home() + "/Desktop";
+  if (folder.empty() || folder == HomeFolder()) folder = HomeFolder() + "/Desktop";
   return folder;
+}
+
+std::string ApplicationsFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data == '/') return std::string(data) + "/applications";
+  return HomeFolder() + "/.local/share/applications";
 }
 
 std::string QuoteExecArgument(const std::string& argument) {

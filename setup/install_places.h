@@ -8,6 +8,9 @@
 
 namespace velk {
 
+// $HOME (or /tmp when it is unset).
+std::string HomeFolder();
+
 // $HOME/.local/opt/Corvane/qz7: the per-user counterpart of a program
 // folder, absolute.
 std::string DefaultInstallFolder();
@@ -21,7 +24,11 @@ std::optional<std::string> JoinChosenFolder(const std::string& chosen);
 // $HOME/Desktop.
 std::string DesktopFolder();
 
-// One argument of an Exec line as the Desktop Entry specification wants it:
+// The user's applications menu: $XDG_DATA_HOME/applications, else
+// $HOME/.local/share/applications.
+std::string ApplicationsFolder();
+
+// One argument of an Exec line as the freedesktop Desktop Entry standard wants it:
 // quoted when it holds a reserved character, with ", `, $ and \ escaped
 // inside the quotes, then the string-level escapes (\\, \n, \t, \r), and
 // every % doubled.

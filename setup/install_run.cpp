@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/codepage.h"
@@ -21,11 +20,6 @@ namespace velk {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string home() {
-  const char* h = std::getenv("HOME");
-  return h && *h ? h : "/tmp";
-}
 
 // Writes a file system path through the platform's atomic write, which
 // takes program paths (GBK).
@@ -60,12 +54,6 @@ InstallerSetup ProgramInstallerSetup(std::string_view payload) {
   return {payload, run_directory(), DesktopFolder(), ApplicationsFolder()};
 }
 
-std::string ApplicationsFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data == '/') return std::string(data) + "/applications";
-  return home() + "/.local/share/applications";
-}
-
 Text ArchivePath(const InstallerSetup& setup) { return setup.run_directory + "\\qz7.zip"; }
 
 bool WriteArchive(const InstallerSetup& setup) { return write_file(ArchivePath(setup), Bytes(setup.payload)); }
@@ -78,7 +66,7 @@ void EnsureArchive(const InstallerSetup& setup) {
 
 std::string InstallFolderPath(const Text& folder_box_text) {
   std::string path = native_path(folder_box_text);
-  if (path == "~" || path.rfind("~/", 0) == 0) path = home() + path.substr(1);
+  if (path == "~" || path.rfind("~/", 0) == 0) path = HomeFolder() + path.substr(1);
   if (path.empty() || path[0] != '/') return {};
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;

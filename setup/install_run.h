@@ -26,9 +26,6 @@ InstallerSetup& Installer();
 // the user's desktop folder and applications menu.
 InstallerSetup ProgramInstallerSetup(std::string_view payload);
 
-// $XDG_DATA_HOME/applications, else $HOME/.local/share/applications.
-std::string ApplicationsFolder();
-
 // run directory + "\qz7.zip"
 Text ArchivePath(const InstallerSetup& setup);
 // Writes the payload there, replacing any file of that name atomically;

@@ -42,8 +42,7 @@ void on_图形按钮2_clicked(EventArgs& e) {
 // user may choose another folder and try again.
 void on_图形按钮3_clicked(EventArgs&) {
   app().show_modal(InstallProgressWindowDef());
-  Form& again = app().show(InstallWindowDef());
-  again.window().set_visible(true);
+  app().show(InstallWindowDef());
 }
 
 FormDef make_install_window() {

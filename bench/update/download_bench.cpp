@@ -21,6 +21,7 @@
 
 #include "bench/support/velk_tree_run.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -34,12 +35,7 @@ using velk::test::LoopbackHttpServer;
 
 bool shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using velk::test::slurp;
 
 // The exit status of a program run to its end.
 int run_to_end(const std::string& program) {

@@ -17,6 +17,7 @@
 
 #include "platform/codepage.h"
 #include "tests/gui/velk_program.h"
+#include "tests/support/slurp.h"
 #include "toolkit/app.h"
 
 namespace velk {
@@ -30,12 +31,7 @@ constexpr int kLeft = 50, kTop = 50;
 constexpr tk::Point kFolderBox{kLeft + 1 + 40 + 150, kTop + 314 + 4 + 15};
 constexpr tk::Point kInstallButton{kLeft + 193 + 72, kTop + 221 + 20};
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::slurp;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 

@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "tests/gui/velk_program.h"
+#include "tests/support/slurp.h"
 #include "toolkit/app.h"
 
 namespace velk {
@@ -20,12 +21,7 @@ namespace {
 constexpr int kUpgradeX = 300 + 292 + 50, kUpgradeY = 225 + 199 + 15;
 constexpr int kUpdaterLeft = (1920 - 420) / 2, kUpdaterTop = (1080 - 230) / 2;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::slurp;
 
 class UpgradeProgram : public VelkProgram {
  protected:

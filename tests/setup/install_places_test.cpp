@@ -1,6 +1,6 @@
 // The installer's places: Browse's join, the default folder, the desktop
 // folder, and the desktop entry's Exec quoting, checked by the rules of the
-// Desktop Entry specification and by desktop-file-validate.
+// freedesktop Desktop Entry standard and by desktop-file-validate.
 #include "setup/install_places.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST(InstallPlaces, TheDefaultFolderIsPerUserAndAbsolute) {
   if (saved) setenv("HOME", saved, 1);
 }
 
-TEST(InstallPlaces, ExecArgumentsAreQuotedAsTheSpecificationSays) {
+TEST(InstallPlaces, ExecArgumentsAreQuotedAsTheDesktopEntryStandardSays) {
   const struct {
     const char* argument;
     const char* exec;

@@ -21,6 +21,7 @@
 #include "setup/install_run.h"
 #include "setup/install_window.h"
 #include "setup/payload.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 #include "tests/toolkit/headless_fixture.h"
 
@@ -30,12 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tk;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::slurp;
 
 const std::string kTilePicture = gbk_to_utf8("icon/标签1.gif");
 

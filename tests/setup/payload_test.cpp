@@ -14,6 +14,7 @@
 
 #include "platform/codepage.h"
 #include "setup/zip_unpack.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 
 namespace velk {
@@ -21,12 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::slurp;
 
 // A command's standard output, converted from GBK (zipinfo prints names as
 // they are stored).

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/codepage.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 
 namespace velk {
@@ -32,12 +33,7 @@ struct ZipEntry {
   bool stored = false;        // method 0 instead of deflate
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::slurp;
 
 void write_zip(const std::string& path, const std::vector<ZipEntry>& entries) {
   zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/version.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 #include "tests/toolkit/headless_fixture.h"
 #include "update/release_manifest.h"
@@ -29,12 +30,7 @@ using test::LoopbackHttpServer;
 using test::RecordedRequest;
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::slurp;
 
 int shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
 
