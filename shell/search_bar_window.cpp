@@ -182,7 +182,7 @@ FormDef make_search_bar_window() {
   };
   def.add(EnginePopupPart(popup));
   // A docking tool, not a document: above other windows, out of the task bar.
-  def.tool_window = true;
+  def.role = WindowRole::Tool;
   return def;
 }
 

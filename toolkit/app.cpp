@@ -74,7 +74,9 @@ Form* App::find(WindowId id) const {
 
 bool App::is_open(const FormDef& def) const { return find(def) != nullptr; }
 
-Form& App::show(const FormDef& def) {
+Form& App::show(const FormDef& def) { return open(def, false); }
+
+Form& App::open(const FormDef& def, bool modal) {
   if (Form* open = find(def)) {
     open->window().set_visible(true);
     return *open;
@@ -86,6 +88,7 @@ Form& App::show(const FormDef& def) {
   bool design_visible = form.window().visible();
   form.window().set_visible(false);
   form.mark_open();
+  if (modal) form.mark_modal();
   backend_->form_created(form);
   for (size_t i = 0; i < def.controls.size(); ++i)
     if (def.controls[i].kind == Kind::Timer && def.controls[i].timer_period > 0)
@@ -96,7 +99,7 @@ Form& App::show(const FormDef& def) {
 }
 
 void App::show_modal(const FormDef& def) {
-  Form& form = show(def);
+  Form& form = open(def, true);
   modal_stack_.push_back(&form);
   while (form.is_open() && !quit_) {
     pump();

@@ -128,6 +128,7 @@ class App {
 
  private:
   friend class Worker;
+  Form& open(const FormDef& def, bool modal);
   // Any thread: runs `work` on the GUI thread, in the order handed over.
   void post(std::function<void()> work);
   // Any thread: runs `work` on the GUI thread and waits for it.

@@ -88,6 +88,13 @@ struct FormPart {
   FormPart& add(FormPart inner);
 };
 
+// What a window is to the desktop's window manager.
+enum class WindowRole {
+  Main,    // a window of its own: in the task bar, placed where the program says
+  Tool,    // a docking tool (the floating bar): above other windows, out of the task bar
+  Dialog,  // a secondary window of the window the user is in: kept above it
+};
+
 // Everything needed to create a window. Rows list top-level controls in
 // z-order from top to bottom, then the children of each container (also top
 // to bottom), as the design tables do.
@@ -106,9 +113,9 @@ struct FormDef {
   // the z-order down, when the window's parts add them in another order; it
   // names each exactly once. Empty: the rows' own order.
   std::vector<std::string> stacking;
-  // A tool window (a docking bar) stays above other windows and out of the
-  // task bar.
-  bool tool_window = false;
+  // What the window is to the desktop, which the window manager places and
+  // stacks by.
+  WindowRole role = WindowRole::Main;
 
   // Appends a part's rows, looks and bindings. Clashing names are refused
   // when the window opens.
@@ -144,6 +151,8 @@ class Form {
 
   bool is_open() const { return state_ == State::Open; }
   bool visible() const { return window_->visible(); }
+  // Opened with App::show_modal: it alone takes input while it is open.
+  bool modal() const { return modal_; }
 
   // Binds a handler in addition to the table's (tests, later wiring).
   void bind(std::string_view control, Event event, Handler handler);
@@ -165,6 +174,7 @@ class Form {
   State state() const { return state_; }
   void mark_open() { state_ = State::Open; }
   void mark_closed() { state_ = State::Closed; }
+  void mark_modal() { modal_ = true; }
   void set_focus_control(Control* c) { focus_ = c; }
   void set_hover_control(Control* c) { hover_ = c; }
   void set_pressed_control(Control* c) { pressed_ = c; }
@@ -182,6 +192,7 @@ class Form {
   std::map<std::string, Control*, std::less<>> by_name_;
   std::multimap<std::pair<const Control*, Event>, Handler> handlers_;
   State state_ = State::Building;
+  bool modal_ = false;
   std::optional<uint32_t> shape_colour_;
   Control* focus_ = nullptr;
   Control* hover_ = nullptr;

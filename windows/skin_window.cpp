@@ -114,6 +114,8 @@ FormDef make_skin_window() {
       {"图形按钮15", art_sw::close_normal, art_sw::close_hover},
       {"选中标记", art_sw::selected},
   };
+  // A window of the home window's, opened beside it.
+  def.role = WindowRole::Dialog;
   return def;
 }
 

@@ -43,8 +43,9 @@ class FeedbackProgram : public VelkProgram {
   // its button, which spans the bottom of the box (the keyboard focus is
   // not to be relied on without a window manager).
   void dismiss(const std::string& title) {
-    ASSERT_TRUE(run("eval $(xdotool search --onlyvisible --name '" + gbk_to_utf8(title) +
-                    "' getwindowgeometry --shell | head -n 6); xdotool mousemove $((X+WIDTH/2)) $((Y+HEIGHT-14)) click 1"));
+    const auto box = window_place(title);
+    ASSERT_TRUE(box.has_value()) << "no box to dismiss";
+    click_screen(box->left + box->width / 2, box->top + box->height - 14);
   }
 };
 

@@ -38,19 +38,9 @@ class FloatingBar : public VelkProgram {
 
   // The bar's place on the screen, or nothing while it is not shown.
   static std::optional<tk::Point> bar_place() {
-    FILE* out = popen(("xdotool search --onlyvisible --name '^" + gbk_to_utf8("Velk 浮动搜索") +
-                       "$' getwindowgeometry --shell 2>/dev/null")
-                          .c_str(),
-                      "r");
-    if (!out) return std::nullopt;
-    int x = 0, y = 0, found = 0;
-    char line[128];
-    while (std::fgets(line, sizeof line, out)) {
-      found += std::sscanf(line, "X=%d", &x) + std::sscanf(line, "Y=%d", &y);
-    }
-    pclose(out);
-    if (found < 2) return std::nullopt;
-    return tk::Point{x, y};
+    const auto place = window_place("^Velk 浮动搜索$");
+    if (!place) return std::nullopt;
+    return tk::Point{place->left, place->top};
   }
   static bool bar_at_left(int left) {
     return wait_until([left] { return bar_place() && bar_place()->x == left; }, 5s);

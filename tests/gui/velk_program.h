@@ -13,8 +13,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
@@ -98,6 +100,52 @@ class VelkProgram : public ::testing::Test {
       pclose(out);
     }
     return n;
+  }
+
+  // The shown windows titled so (`title`: a GBK pattern for xdotool's
+  // --name), as the X server has them: their ids and places on the screen.
+  // The places come from xwininfo: xdotool counts the frame of a window
+  // that a manager decorated twice.
+  struct ShownWindow {
+    unsigned long id = 0;
+    tk::Rect place;
+  };
+  static std::vector<ShownWindow> shown_windows(const std::string& title) {
+    std::vector<ShownWindow> found;
+    FILE* out = popen(("for id in $(xdotool search --onlyvisible --name '" + gbk_to_utf8(title) +
+                       "' 2>/dev/null); do echo \"window $id\"; xwininfo -id $id; done")
+                          .c_str(),
+                      "r");
+    if (!out) return found;
+    char line[256];
+    unsigned long id = 0;
+    int value = 0;
+    while (std::fgets(line, sizeof line, out)) {
+      if (std::sscanf(line, "window %lu", &id) == 1) found.push_back({id, {}});
+      if (found.empty()) continue;
+      tk::Rect& r = found.back().place;
+      if (std::sscanf(line, " Absolute upper-left X: %d", &value) == 1) r.left = value;
+      if (std::sscanf(line, " Absolute upper-left Y: %d", &value) == 1) r.top = value;
+      if (std::sscanf(line, " Width: %d", &value) == 1) r.width = value;
+      if (std::sscanf(line, " Height: %d", &value) == 1) r.height = value;
+    }
+    pclose(out);
+    return found;
+  }
+  // The place of the one shown window titled so, or nothing.
+  static std::optional<tk::Rect> window_place(const std::string& title) {
+    auto found = shown_windows(title);
+    if (found.size() != 1) return std::nullopt;
+    return found[0].place;
+  }
+  // A drag with the left button from one place of the screen to another,
+  // slow enough for a window manager to take the window's move over.
+  static void drag(tk::Point from, tk::Point to) {
+    ASSERT_TRUE(run("xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                    " mousedown 1 sleep 0.3 mousemove " + std::to_string((from.x + to.x) / 2) + " " +
+                    std::to_string((from.y + to.y) / 2) + " sleep 0.1 mousemove " + std::to_string(to.x) + " " +
+                    std::to_string(to.y) + " sleep 0.3 mouseup 1"));
+    std::this_thread::sleep_for(300ms);
   }
 
   // Whether the running Velk has mapped a file whose path holds `name`.

@@ -66,7 +66,7 @@ TEST_F(SearchBar, OpensOnBaiduWithItsHintTooltipsAndShape) {
   EXPECT_EQ(bar.window().background_picture(), art::search_bar::background);
   EXPECT_EQ(bar["时钟1"].timer_period(), 100);
   EXPECT_EQ(bar["时钟2"].timer_period(), 0);
-  EXPECT_TRUE(bar.def().tool_window);
+  EXPECT_EQ(bar.def().role, tk::WindowRole::Tool);
 }
 
 TEST_F(SearchBar, DocksWhileTheMouseIsAwayAndComesOutWhenItPointsAtTheStrip) {

@@ -50,5 +50,28 @@ TEST(WindowShape, OnlyTheGivenColourIsCut) {
   EXPECT_EQ(runs_text(KeptShapeRuns(image, {3, 1}, 0xFFFF00FF)), "(1,0 1)") << "the alpha byte of the colour is ignored";
 }
 
+TEST(WindowShape, OnlyThePartOnTheScreenIsGivenToTheWindowSystem) {
+  const Rect screen{0, 0, 1920, 1080};
+  struct Case {
+    const char* what;
+    Rect window;
+    Rect given;
+  };
+  const std::vector<Case> cases = {
+      {"on the screen: the window itself", {50, 50, 900, 600}, {50, 50, 900, 600}},
+      {"the docked bar: a 27-pixel strip at the right edge", {1893, 818, 304, 202}, {1893, 818, 27, 202}},
+      {"past the left and top edges: the corner that shows", {-100, -20, 300, 200}, {0, 0, 200, 180}},
+      {"past the bottom", {10, 1000, 100, 200}, {10, 1000, 100, 80}},
+      {"exactly the screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+      {"larger than the screen on every side", {-1, -1, 1922, 1082}, {0, 0, 1920, 1080}},
+      {"wholly off screen: kept as it is", {1920, 0, 304, 202}, {1920, 0, 304, 202}},
+      {"one column on the screen", {1919, 0, 304, 202}, {1919, 0, 1, 202}},
+      {"a 0x0 window", {10, 10, 0, 0}, {10, 10, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OnScreenPart(c.window, screen), c.given) << c.what;
+  // A second monitor to the left: negative places are on the screen.
+  EXPECT_EQ(OnScreenPart({-1000, 0, 300, 200}, {-1280, 0, 3200, 1080}), (Rect{-1000, 0, 300, 200}));
+}
+
 }  // namespace
 }  // namespace velk::tk

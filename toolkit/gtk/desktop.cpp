@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "toolkit/gtk/gtk_backend.h"
+#include "toolkit/gtk/native_widgets.h"
 #include "toolkit/gtk/transparent_paint.h"
 #include "toolkit/gtk/web_engine.h"
 
@@ -16,9 +17,9 @@ GdkMonitor* primary_monitor() {
   return m ? m : gdk_display_get_monitor(display, 0);
 }
 
-// The program's window the user is looking at: the focused one, else the
-// first one shown.
-GtkWindow* shown_window() {
+}  // namespace
+
+GtkWindow* UserWindow() {
   GtkWindow* found = nullptr;
   GList* all = gtk_window_list_toplevels();
   for (GList* w = all; w; w = w->next) {
@@ -30,7 +31,6 @@ GtkWindow* shown_window() {
   g_list_free(all);
   return found;
 }
-}  // namespace
 
 Size GtkBackend::screen_size() {
   GdkRectangle r{0, 0, 0, 0};
@@ -56,7 +56,7 @@ Point GtkBackend::mouse_position() {
 void GtkBackend::message_box(const Text& text, const Text& title) {
   // Over the program's window, with the button in the language of the rest
   // of the program, whatever the user's locale.
-  GtkWindow* parent = shown_window();
+  GtkWindow* parent = UserWindow();
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
                                              gbk_to_utf8(text).c_str());
   gtk_dialog_add_button(GTK_DIALOG(dialog), gbk_to_utf8("确定").c_str(), GTK_RESPONSE_OK);
@@ -70,7 +70,7 @@ void GtkBackend::message_box(const Text& text, const Text& title) {
 std::string GtkBackend::choose_folder() {
   // GTK's folder chooser has a location field (Ctrl+L or typing) for a
   // path the user knows; the buttons speak the program's language.
-  GtkWidget* dialog = gtk_file_chooser_dialog_new("", shown_window(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+  GtkWidget* dialog = gtk_file_chooser_dialog_new("", UserWindow(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
                                                   gbk_to_utf8("取消").c_str(), GTK_RESPONSE_CANCEL,
                                                   gbk_to_utf8("确定").c_str(), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), TRUE);

@@ -4,6 +4,7 @@
 // in desktop.cpp.
 #include "toolkit/gtk/gtk_backend.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include "platform/codepage.h"
@@ -13,10 +14,16 @@
 namespace velk::tk {
 
 GtkBackend::GtkBackend() {
+  // The windows are placed by the program (the floating bar docks at the
+  // screen's edge, dialogs open beside the home window), which only an X
+  // display allows: XWayland is taken where a Wayland session has it.
+  gdk_set_allowed_backends("x11,*");
   if (!gtk_init_check(nullptr, nullptr)) {
     g_printerr("velk: cannot open the display\n");
     std::exit(1);
   }
+  if (!GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+    g_printerr("velk: no X display (XWayland): the desktop places the windows, and the floating bar cannot dock\n");
   widgets_ = std::make_unique<NativeWidgets>();
 }
 
@@ -58,9 +65,8 @@ void GtkBackend::control_changed(Control& c, Prop what) {
     case Prop::Visible:
       if (c.is_window()) {
         if (c.visible()) {
-          gtk_window_move(GTK_WINDOW(fv->window), c.left(), c.top());
+          widgets_->place_window(*fv);
           gtk_widget_show(fv->window);
-          widgets_->apply_shape(*fv);
         } else {
           gtk_widget_hide(fv->window);
         }
@@ -121,7 +127,8 @@ void GtkBackend::control_changed(Control& c, Prop what) {
   if (what == Prop::LinkAddress) return;  // nothing to see
   if (in_place) {
     const Rect r = c.rect_in_window();
-    gtk_widget_queue_draw_area(fv->window, r.left, r.top, r.width, r.height);
+    if (ControlView* root = fv->view(c.form().window()))
+      gtk_widget_queue_draw_area(root->outer, r.left, r.top, r.width, r.height);
   } else {
     gtk_widget_queue_draw(fv->window);
   }

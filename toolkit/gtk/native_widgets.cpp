@@ -5,7 +5,6 @@
 #include "platform/codepage.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/velk_box.h"
-#include "toolkit/gtk/window_shape.h"
 #include "toolkit/picture.h"
 
 namespace velk::tk {
@@ -189,22 +188,6 @@ void NativeWidgets::row_selected_cb(GtkTreeSelection* selection, ControlView* v)
   c.form().app().user_selected(c, index);
 }
 
-gboolean NativeWidgets::window_delete_cb(GtkWidget*, GdkEvent*, FormView* fv) {
-  fv->form->app().window_close_requested(*fv->form);
-  return TRUE;  // the model closes it
-}
-
-gboolean NativeWidgets::window_focus_cb(GtkWidget*, GdkEventFocus* e, FormView* fv) {
-  fv->form->app().window_focus(*fv->form, e->in);
-  return FALSE;
-}
-
-gboolean NativeWidgets::window_configure_cb(GtkWidget*, GdkEventConfigure* e, FormView* fv) {
-  Control& w = fv->form->window();
-  if (e->x != w.left() || e->y != w.top()) fv->form->app().window_moved(*fv->form, {e->x, e->y});
-  return FALSE;
-}
-
 // ---------------------------------------------------------------- building
 
 void NativeWidgets::sync_visibility(ControlView& v) {
@@ -219,10 +202,7 @@ void NativeWidgets::sync_visibility(ControlView& v) {
 void NativeWidgets::sync_geometry(FormView& fv, ControlView& v) {
   Control& c = *v.control;
   if (c.is_window()) {
-    velk_box_set_size(VELK_BOX(v.outer), c.width(), c.height());
-    gtk_window_resize(GTK_WINDOW(fv.window), std::max(1, c.width()), std::max(1, c.height()));
-    gtk_window_move(GTK_WINDOW(fv.window), c.left(), c.top());
-    apply_shape(fv);
+    place_window(fv);
     return;
   }
   velk_box_set_size(VELK_BOX(v.outer), c.width(), c.height());
@@ -291,37 +271,6 @@ ControlView& NativeWidgets::new_view(FormView& fv, Control& c) {
   v.control = &c;
   fv.views[&c] = std::move(owned);
   return v;
-}
-
-void NativeWidgets::build_window(FormView& fv) {
-  Control& w = fv.form->window();
-  fv.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_decorated(GTK_WINDOW(fv.window), FALSE);
-  if (fv.form->def().tool_window) {
-    gtk_window_set_keep_above(GTK_WINDOW(fv.window), TRUE);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(fv.window), TRUE);
-    gtk_window_set_skip_pager_hint(GTK_WINDOW(fv.window), TRUE);
-  }
-  gtk_window_set_resizable(GTK_WINDOW(fv.window), FALSE);
-  gtk_window_set_title(GTK_WINDOW(fv.window), gbk_to_utf8(w.caption()).c_str());
-  g_signal_connect(fv.window, "delete-event", G_CALLBACK(window_delete_cb), &fv);
-  g_signal_connect(fv.window, "focus-in-event", G_CALLBACK(window_focus_cb), &fv);
-  g_signal_connect(fv.window, "focus-out-event", G_CALLBACK(window_focus_cb), &fv);
-  g_signal_connect(fv.window, "configure-event", G_CALLBACK(window_configure_cb), &fv);
-
-  ControlView& root = new_view(fv, w);
-  root.outer = velk_box_new(FALSE);
-  g_signal_connect(root.outer, "draw", G_CALLBACK(draw_cb), &root);
-  g_signal_connect(root.outer, "realize", G_CALLBACK(realize_cb), &root);
-  g_signal_connect(root.outer, "leave-notify-event", G_CALLBACK(leave_cb), &root);
-  connect_pointer_events(root.outer, &root);
-  gtk_container_add(GTK_CONTAINER(fv.window), root.outer);
-  velk_box_set_size(VELK_BOX(root.outer), w.width(), w.height());
-  gtk_widget_show(root.outer);
-  for (Control* child : w.children())
-    if (child->kind() != Kind::Timer && child->kind() != Kind::BalloonTip) build(fv, *child, root.outer);
-  gtk_window_set_default_size(GTK_WINDOW(fv.window), std::max(1, w.width()), std::max(1, w.height()));
-  gtk_window_move(GTK_WINDOW(fv.window), w.left(), w.top());
 }
 
 ControlView& NativeWidgets::build(FormView& fv, Control& c, GtkWidget* parent_box) {
@@ -399,25 +348,6 @@ ControlView& NativeWidgets::build(FormView& fv, Control& c, GtkWidget* parent_bo
     if (child->kind() != Kind::Timer && child->kind() != Kind::BalloonTip)
       build(fv, *child, v.outer);
   return v;
-}
-
-void NativeWidgets::apply_shape(FormView& fv) {
-  Form& f = *fv.form;
-  if (!f.shape_colour()) {
-    gtk_widget_shape_combine_region(fv.window, nullptr);
-    return;
-  }
-  Control& w = f.window();
-  auto img = decode_picture(w.background_picture());
-  if (!img) return;
-  cairo_region_t* region = cairo_region_create();
-  for (const Rect& run : KeptShapeRuns(*img, {w.width(), w.height()}, *f.shape_colour())) {
-    cairo_rectangle_int_t r{run.left, run.top, run.width, run.height};
-    cairo_region_union_rectangle(region, &r);
-  }
-  gtk_widget_shape_combine_region(fv.window, region);
-  gtk_widget_input_shape_combine_region(fv.window, region);
-  cairo_region_destroy(region);
 }
 
 void NativeWidgets::restack(FormView& fv, Control& c) {

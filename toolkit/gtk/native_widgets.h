@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "toolkit/form.h"
@@ -33,12 +34,19 @@ struct ControlView {
 struct FormView {
   Form* form = nullptr;
   GtkWidget* window = nullptr;
+  GtkWidget* frame = nullptr;  // the window's part on the screen, holding the window's own box
+  Point clip;                  // where that part starts inside the model's window
+  std::optional<Rect> held_move;  // a move that waits for the native window's new size
   std::map<const Control*, std::unique_ptr<ControlView>> views;
   ControlView* view(const Control& c) {
     auto it = views.find(&c);
     return it == views.end() ? nullptr : it->second.get();
   }
 };
+
+// The program's window the user is in: the focused one, else the first one
+// shown (desktop.cpp).
+GtkWindow* UserWindow();
 
 inline FormView* form_view(Form& f) { return static_cast<FormView*>(f.backend_data.get()); }
 
@@ -50,8 +58,11 @@ class NativeWidgets {
   NativeWidgets(const NativeWidgets&) = delete;
   NativeWidgets& operator=(const NativeWidgets&) = delete;
 
-  // The top-level window of a form and the widgets of all its controls.
+  // The top-level window of a form and the widgets of all its controls
+  // (toplevel.cpp).
   void build_window(FormView& fv);
+  // The model's place and size given to the window manager.
+  void place_window(FormView& fv);
   // Model values into the widgets.
   void sync_visibility(ControlView& v);
   void sync_geometry(FormView& fv, ControlView& v);
@@ -90,6 +101,7 @@ class NativeWidgets {
   static gboolean window_delete_cb(GtkWidget*, GdkEvent*, FormView* fv);
   static gboolean window_focus_cb(GtkWidget*, GdkEventFocus* e, FormView* fv);
   static gboolean window_configure_cb(GtkWidget*, GdkEventConfigure* e, FormView* fv);
+  static void frame_allocated_cb(GtkWidget*, GdkRectangle* a, FormView* fv);
 
   GtkCssProvider* css_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "toolkit/gtk/window_shape.h"
 
+#include <algorithm>
+
 namespace velk::tk {
 
 std::vector<Rect> KeptShapeRuns(const Image& picture, Size window, uint32_t cut) {
@@ -26,6 +28,14 @@ std::vector<Rect> KeptShapeRuns(const Image& picture, Size window, uint32_t cut)
     }
   }
   return runs;
+}
+
+Rect OnScreenPart(Rect window, Rect screen) {
+  const int left = std::max(window.left, screen.left), top = std::max(window.top, screen.top);
+  const int right = std::min(window.left + window.width, screen.left + screen.width);
+  const int bottom = std::min(window.top + window.height, screen.top + screen.height);
+  if (right <= left || bottom <= top) return window;
+  return {left, top, right - left, bottom - top};
 }
 
 }  // namespace velk::tk
