@@ -9,6 +9,7 @@
 #include "shell/search_bar_window.h"
 #include "shell/shared_state.h"
 #include "shell/skin_pictures.h"
+#include "toolkit/web_address.h"
 
 namespace velk {
 
@@ -161,6 +162,10 @@ Form& ShowBrowserWindow() {
 }
 
 void OpenInBrowserWindow(const Text& url) { ShowBrowserWindow()["超文本浏览框1"].set_address(url); }
+
+void OpenPortalLink(const Text& url) {
+  if (tk::is_web_address(url)) OpenInBrowserWindow(url);
+}
 
 
 }  // namespace velk

@@ -17,6 +17,14 @@ tk::Form& ShowBrowserWindow();
 // first use) and navigates its web view to `url`, unchanged.
 void OpenInBrowserWindow(const Text& url);
 
+// A link that came from outside: a portal's page (news, pictures, videos)
+// or the vendor's promotion files. It opens only when it is a web address
+// (http: or https:); anything else (a local file, a data or script page, a
+// bare path) opens nothing, so a page out there cannot show the user's
+// files or run a local page's script. Typed addresses and the tiles keep
+// OpenInBrowserWindow.
+void OpenPortalLink(const Text& url);
+
 // The primary screen's height minus the bottom of the desktop work area: the
 // height of a taskbar at the bottom, 0 when there is none there.
 int TaskbarHeight();

@@ -55,8 +55,7 @@ Handler relay_into(const char* link) {
 
 Handler open_link_of(const char* link) {
   return [link](EventArgs& e) {
-    const Text address = e.form[link].link_address();
-    if (!address.empty()) OpenInBrowserWindow(address);
+    OpenPortalLink(e.form[link].link_address());
   };
 }
 

@@ -19,8 +19,7 @@ constexpr int kSlotDelayMs = 30000;
 constexpr HttpLimits kPromotionTextLimits{5000, 20000, 64 << 10, 5};
 
 void open_promotion(const PublishedText& link) {
-  const Text address = link.get();
-  if (!address.empty()) OpenInBrowserWindow(address);
+  OpenPortalLink(link.get());
 }
 
 void on_推广1_left_pressed(EventArgs&) { open_promotion(PromoLink1); }

@@ -28,8 +28,7 @@ constexpr VideoTile kTiles[] = {{"热播6", 0, 103}, {"热播77", 1, 208}, {"热
 std::string quick_label(int n) { return "焦点快看标签" + std::to_string(n); }
 
 void open_if_any(const PublishedText& link) {
-  const Text address = link.get();
-  if (!address.empty()) OpenInBrowserWindow(address);
+  OpenPortalLink(link.get());
 }
 
 bool any_thumbnail_disabled(Form& w) {

@@ -83,4 +83,9 @@ std::string web_address_for_engine(const Text& gbk) {
   return "http://" + percent_escaped(text);
 }
 
+bool is_web_address(const Text& gbk) {
+  const std::string_view scheme = scheme_of(trimmed(gbk));
+  return equals_ignoring_case(scheme, "http") || equals_ignoring_case(scheme, "https");
+}
+
 }  // namespace velk::tk

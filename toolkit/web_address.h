@@ -28,4 +28,10 @@ namespace velk::tk {
 
 std::string web_address_for_engine(const Text& gbk);
 
+// Whether the text names a page on the web: its scheme is "http:" or
+// "https:" (in any case), blanks and control bytes at its ends aside. Links
+// that come from outside pages or files may open only such addresses; a
+// local file ("file:", an absolute path), a data or script page may not.
+bool is_web_address(const Text& gbk);
+
 }  // namespace velk::tk

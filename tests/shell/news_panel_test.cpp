@@ -239,6 +239,29 @@ TEST_F(NewsPanel, WithNoNetworkTheSlotsShowEmptyAfter30And90SecondsAndNothingOpe
   EXPECT_TRUE(opened().empty());
 }
 
+TEST_F(NewsPanel, LinksFromThePortalsAndThePromotionsOpenOnlyWebAddresses) {
+  serve_everything();
+  // Hostile pages: a local file, a data page, a bare path, a script; one
+  // headline a web page.
+  baidu_.on("/", HttpReply::ok("<li class=\"hdline0\"><a href=\"file:///etc/passwd\">一</a></li>\r\n"
+                               "<li class=\"bold-item\"><a href=\"data:text/html,<b>x</b>\">二</a></li>\r\n"
+                               "<li class=\"hdline4\"><a href=\"/etc/passwd\">三</a></li>\r\n"
+                               "<li class=\"hdline2\"><a href=\"FILE:///tmp/page.html\">四</a></li>\r\n"
+                               "<li class=\"hdline5\"><a href=\"https://b.cn/5.html\">五</a></li>\r\n"));
+  guokr_.on("/", HttpReply::ok("<div class=\"focus\"><img src=\"" + baidu_.base_url() + "/pic/g.gif\">\r\n"
+                               "<ul class=\"focus-title\"><a href=\"file:///etc/passwd\">焦点</a></div>\r\n</li>"));
+  vendor_.on(kPromo1Text, HttpReply::ok("file:///etc/passwd", "text/plain"));
+  Form& w = run_news_worker();
+  ASSERT_EQ(w["超级头条1"].link_address(), "file:///etc/passwd") << "the page's link reaches the slot";
+  w["网购精选"].move(-800, 215);
+  click(w["推广1"]);
+  w["外形框1"].set_left(-500);
+  w["风云时讯"].move(140, 215);
+  w["焦点1"].set_left(6);
+  for (const char* clicked : {"焦点1", "超级头条1", "超级头条2", "超级头条3", "超级头条4", "超级头条5"}) click(w[clicked]);
+  EXPECT_EQ(opened(), (std::vector<Text>{"https://b.cn/5.html"}));
+}
+
 TEST_F(NewsPanel, ASlotPictureThatFailsOnceShowsEmptyThenLoadsAndIsCopied) {
   serve_everything();
   timed(vendor_, kPromo1Picture, failing_first(1, HttpReply::ok(promo1_, "image/gif")));

@@ -71,5 +71,34 @@ const AddressCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, WebAddress, testing::ValuesIn(kCases));
 
+TEST(WebAddress, OnlyHttpAndHttpsAreWebAddresses) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool web;
+  };
+  const Case cases[] = {
+      {"http", "http://news.example/1.html", true},
+      {"https", "https://news.example/1.html", true},
+      {"in capitals", "HTTPS://news.example/", true},
+      {"blanks and line breaks at the ends", " \t\r\nhttp://news.example/\r\n", true},
+      {"a local file", "file:///etc/passwd", false},
+      {"a local file in capitals", "FILE:///etc/passwd", false},
+      {"a local file after a blank", "  file:///etc/passwd", false},
+      {"an absolute path, which the engine opens as a file", "/etc/passwd", false},
+      {"a path under the user's home", "~/secret.html", false},
+      {"no scheme (the engine would guess http)", "www.example.com/x", false},
+      {"a data page", "data:text/html,<script>alert(1)</script>", false},
+      {"a script", "javascript:alert(1)", false},
+      {"about", "about:blank", false},
+      {"another network scheme", "ftp://example.com/", false},
+      {"host and port, no scheme", "http:8080/x", false},
+      {"a scheme that starts like http", "httpx://example.com/", false},
+      {"a tab inside the scheme", "fi\tle:///etc/passwd", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_web_address(c.text), c.web) << c.what;
+}
+
 }  // namespace
 }  // namespace velk::tk
