@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/codepage.h"
 #include "platform/endpoints.h"
 #include "toolkit/app.h"
 
@@ -21,9 +22,26 @@ Text FeedbackBody(const Text& comment, const Text& contact) {
   return "反馈内容：" + comment + "\r\n用户联系" + contact;
 }
 
+Text FeedbackSubject(const Text& comment) {
+  Text line;
+  size_t cut = 0;  // the longest whole-character prefix that leaves room for "..."
+  for (size_t at = 0; at < comment.size();) {
+    const auto c = static_cast<unsigned char>(comment[at]);
+    const size_t width = is_gbk_lead_byte(c) && at + 1 < comment.size() ? 2 : 1;
+    if (line.size() + width <= kSubjectBytes - 3) cut = line.size() + width;
+    if (c < 0x20 || c == 0x7F)
+      line += ' ';
+    else
+      line.append(comment, at, width);
+    at += width;
+    if (line.size() > kSubjectBytes) return line.substr(0, cut) + "...";
+  }
+  return line;
+}
+
 MailMessage FeedbackMail(const Text& comment, const Text& contact) {
   MailMessage mail;
-  mail.subject = comment;
+  mail.subject = FeedbackSubject(comment);
   mail.body = FeedbackBody(comment, contact);
   mail.from = kFeedbackAccount;
   mail.to = {kFeedbackMailbox};
@@ -43,12 +61,17 @@ SmtpAccount FeedbackAccount() {
 void SendFeedback(tk::Worker& worker, tk::WindowId window, const Text& comment, const Text& contact) {
   SmtpClient& client = feedback_client();
   client.connect(FeedbackAccount());
-  const Text error = client.send(FeedbackMail(comment, contact));
-  if (!error.empty()) {
+  const SmtpResult result = client.send(FeedbackMail(comment, contact));
+  if (!result.sent()) {
     // The user sees only the box; the reason goes to standard error.
-    std::fprintf(stderr, "VelkFeedback: the mail was not sent: %s\n", error.c_str());
-    worker.call(window, [](tk::Form& w) {
-      tk::app().message_box(kNotSentText, kNotSentTitle);
+    std::fprintf(stderr, "VelkFeedback: %s: %s\n",
+                 result.maybe_delivered ? "the server did not confirm the mail" : "the mail was not sent",
+                 result.error.c_str());
+    worker.call(window, [maybe = result.maybe_delivered](tk::Form& w) {
+      if (maybe)
+        tk::app().message_box(kMaybeSentText, kMaybeSentTitle);
+      else
+        tk::app().message_box(kNotSentText, kNotSentTitle);
       w["图形按钮1"].set_disabled(false);
       return true;
     });

@@ -56,7 +56,7 @@ Text base64_lines(std::string_view bytes, size_t line_length) {
 
 Text mail_charset(std::string_view body) {
   for (unsigned char c : body)
-    if (c > 127) return "gb2312";
+    if (c > 127) return "GBK";
   return "us-ascii";
 }
 
@@ -73,7 +73,7 @@ Text encode_subject(std::string_view subject) {
       end += width;
     }
     if (!out.empty()) out += "\r\n ";
-    out += "=?gb2312?B?" + base64_encode(subject.substr(at, end - at)) + "?=";
+    out += "=?GBK?B?" + base64_encode(subject.substr(at, end - at)) + "?=";
     at = end;
   }
   return out;

@@ -1,7 +1,8 @@
 #pragma once
 // A plain-text mail as it travels in an SMTP DATA section: its header lines
-// and its body in Base64, in the system code page (GBK, written "gb2312" as
-// mail readers know it).
+// and its body in Base64, in the system code page, labelled "GBK": the
+// narrower "gb2312" would make readers garble the characters only GBK has
+// (繁, 喆).
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -24,13 +25,13 @@ Text base64_encode(std::string_view bytes);
 // by CR LF (the empty input gives the empty text).
 Text base64_lines(std::string_view bytes, size_t line_length = 76);
 
-// "us-ascii" when no byte of `body` is above 127, else "gb2312".
+// "us-ascii" when no byte of `body` is above 127, else "GBK".
 Text mail_charset(std::string_view body);
 
 // The value of the Subject header. Printable ASCII stands as it is; a
 // subject with a byte above 127 or any control character (a line break
 // above all, which would start a header of its own) becomes RFC 2047
-// encoded words "=?gb2312?B?...?=" holding at most 62 Base64 characters
+// encoded words "=?GBK?B?...?=" holding at most 62 Base64 characters
 // each, the second and later on continuation lines (CR LF and a blank). A
 // word never splits a double-byte character. So does a plain subject too
 // long for one SMTP line.

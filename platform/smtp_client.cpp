@@ -88,6 +88,8 @@ bool is_ip_literal(const std::string& host) {
 class Connection {
  public:
   explicit Connection(int silence_ms) : silence_ms_(silence_ms) {}
+  // The silence after which a read or write gives up, from now on.
+  void set_silence_ms(int ms) { silence_ms_ = ms; }
   ~Connection() {
     if (ssl_) SSL_free(ssl_);
     if (ctx_) SSL_CTX_free(ctx_);
@@ -317,12 +319,24 @@ class Dialogue {
  public:
   explicit Dialogue(const SmtpAccount& account) : account_(account), connection_(account.reply_timeout_ms) {}
 
-  std::string run(const MailMessage& mail) {
+  SmtpResult run(const MailMessage& mail) {
+    SmtpResult result;
+    result.error = exchange(mail, result.maybe_delivered);
+    if (result.sent()) result.maybe_delivered = false;
+    return result;
+  }
+
+ private:
+  // The whole exchange; `data_sent` is set once the mail's end has gone out.
+  std::string exchange(const MailMessage& mail, bool& data_sent) {
     Text host;
     int port = 0;
     if (!parse_smtp_server(account_.server, host, port)) return "bad mail server address '" + account_.server + "'";
     if (std::string e = connection_.open(host, port); !e.empty()) return e;
-    if (std::string e = expect(220, "greeting"); !e.empty()) return e;
+    connection_.set_silence_ms(account_.greeting_timeout_ms);
+    std::string greeting = expect(220, "greeting");
+    connection_.set_silence_ms(account_.reply_timeout_ms);
+    if (!greeting.empty()) return greeting;
     Extensions ext;
     if (std::string e = hello(ext); !e.empty()) return e;
     if (ext.starttls) {
@@ -348,7 +362,16 @@ class Dialogue {
     std::string data = dot_stuffed(compose_mail(mail, format_mail_date(std::time(nullptr))));
     data += data.ends_with("\r\n") ? ".\r\n" : "\r\n.\r\n";
     if (std::string e = connection_.write_all(data); !e.empty()) return e;
-    if (std::string e = expect(250, "end of data"); !e.empty()) return e;
+    data_sent = true;
+    // A refusal is a clear answer; silence or a dropped line is not.
+    connection_.set_silence_ms(account_.data_end_timeout_ms);
+    std::optional<Reply> end;
+    if (std::string e = read_reply(end); !e.empty()) return e;
+    connection_.set_silence_ms(account_.reply_timeout_ms);
+    if (end->code != 250) {
+      data_sent = false;
+      return refused("end of data", *end);
+    }
     // The mail is taken; how the server answers QUIT changes nothing.
     if (send_line("QUIT").empty()) {
       std::optional<Reply> ignored;
@@ -357,7 +380,6 @@ class Dialogue {
     return {};
   }
 
- private:
   // EHLO, or HELO when the server rejects EHLO (no extensions then).
   std::string hello(Extensions& ext) {
     const std::string name = local_host_name();
@@ -484,7 +506,7 @@ void SmtpClient::connect(const SmtpAccount& account) {
   account_ = account;
 }
 
-Text SmtpClient::send(const MailMessage& mail) {
+SmtpResult SmtpClient::send(const MailMessage& mail) {
   std::lock_guard lock(mutex_);
   return Dialogue(account_).run(mail);
 }

@@ -10,10 +10,13 @@
 // answered by 235; MAIL FROM, RCPT TO for every recipient, DATA, the mail,
 // "." and 250; QUIT.
 //
-// Every reply is awaited for at most `reply_timeout_ms` of silence and ends
-// at its first line whose code is followed by a blank (or by the end of the
-// line). A server that offers STARTTLS but fails the handshake or the
-// verification is given no credentials and no mail.
+// Every reply is awaited for at most `reply_timeout_ms` of silence, except
+// the greeting and the reply to the end of the mail, which a busy server
+// may take minutes over (RFC 5321 4.5.3.2 suggests 5 and 10 minutes): those
+// are awaited for `greeting_timeout_ms` and `data_end_timeout_ms`. A reply
+// ends at its first line whose code is followed by a blank (or by the end
+// of the line). A server that offers STARTTLS but fails the handshake or
+// the verification is given no credentials and no mail.
 #include <mutex>
 
 #include "platform/mail_message.h"
@@ -26,15 +29,26 @@ struct SmtpAccount {
   Text user;
   Text password;
   int reply_timeout_ms = 2000;
+  int greeting_timeout_ms = 5 * 60 * 1000;
+  int data_end_timeout_ms = 10 * 60 * 1000;
+};
+
+// How a send ended: `error` is empty when the server accepted the mail.
+// When the whole mail had gone out but no answer to its end came (the
+// server went silent or closed the connection), the server may have stored
+// it: `maybe_delivered` says so, and a second send may deliver it twice.
+struct SmtpResult {
+  Text error;
+  bool maybe_delivered = false;
+  bool sent() const { return error.empty(); }
 };
 
 class SmtpClient {
  public:
   // Remembers the account; the connection is opened by send().
   void connect(const SmtpAccount& account);
-  // Sends one mail; empty text when the server accepted it, else a
-  // description of what failed. One send at a time: a second caller waits.
-  Text send(const MailMessage& mail);
+  // Sends one mail. One send at a time: a second caller waits.
+  SmtpResult send(const MailMessage& mail);
 
  private:
   std::mutex mutex_;

@@ -105,22 +105,51 @@ TEST(FeedbackMail, TheBodyJoinsCommentAndContact) {
     const char* comment;
     const char* contact;
     const char* body;
+    const char* subject;
   } cases[] = {
-      {"abc", "123", "反馈内容：abc\r\n用户联系123"},
-      {"", "", "反馈内容：\r\n用户联系"},
-      {"", "QQ 10001", "反馈内容：\r\n用户联系QQ 10001"},
-      {"第一行\r\n第二行", "13800000000", "反馈内容：第一行\r\n第二行\r\n用户联系13800000000"},
+      {"abc", "123", "反馈内容：abc\r\n用户联系123", "abc"},
+      {"", "", "反馈内容：\r\n用户联系", ""},
+      {"", "QQ 10001", "反馈内容：\r\n用户联系QQ 10001", ""},
+      {"第一行\r\n第二行", "13800000000", "反馈内容：第一行\r\n第二行\r\n用户联系13800000000", "第一行  第二行"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FeedbackBody(c.comment, c.contact), c.body);
     const MailMessage mail = FeedbackMail(c.comment, c.contact);
-    EXPECT_EQ(mail.subject, c.comment);
+    EXPECT_EQ(mail.subject, c.subject);
     EXPECT_EQ(mail.body, c.body);
     EXPECT_EQ(mail.from, kFeedbackAccount);
     EXPECT_EQ(mail.reply_to, kFeedbackAccount);
     EXPECT_EQ(mail.to, std::vector<Text>{kFeedbackMailbox});
     EXPECT_TRUE(mail.cc.empty() && mail.bcc.empty());
   }
+}
+
+TEST(FeedbackMail, TheSubjectIsTheCommentOnOneSaneLine) {
+  const Text sixty_characters = [] {
+    Text t;
+    for (int i = 0; i < 60; ++i) t += "繁";
+    return t;
+  }();
+  const struct {
+    const char* what;
+    Text comment;
+    Text subject;
+  } cases[] = {
+      {"a short comment as it is", "浏览器很好用", "浏览器很好用"},
+      {"control characters become blanks", "a\tb\x01" "c\x7F", "a b c "},
+      {"exactly the longest subject", sixty_characters, sixty_characters},
+      {"one byte more: cut between characters, marked",
+       sixty_characters + "x", sixty_characters.substr(0, 116) + "..."},
+      {"an odd cut stays between characters", "x" + sixty_characters, "x" + sixty_characters.substr(0, 116) + "..."},
+      {"a comment of 775 000 characters", Text(775000, 'a'), Text(117, 'a') + "..."},
+  };
+  for (const auto& c : cases) {
+    const Text subject = FeedbackSubject(c.comment);
+    EXPECT_EQ(subject, c.subject) << c.what;
+    EXPECT_LE(subject.size(), kSubjectBytes) << c.what;
+  }
+  // The body keeps the whole comment.
+  EXPECT_EQ(FeedbackMail(Text(775000, 'a'), "1").body.size(), 775000 + Text("反馈内容：\r\n用户联系1").size());
 }
 
 TEST_F(Feedback, ASentMailShowsTheSuccessBoxAndEndsTheProgram3SecondsLater) {
@@ -178,6 +207,39 @@ TEST_F(Feedback, AFailedSendShowsTheFailureBoxAndTheWindowStaysUsable) {
   ASSERT_EQ(backend().message_boxes.size(), 2u);
   EXPECT_EQ(backend().message_boxes[1].second, "失败");
   EXPECT_FALSE(w["图形按钮1"].disabled());
+}
+
+TEST_F(Feedback, ASlowServerThatStoresTheMailIsNoFailure) {
+  // Greets after 3 s and answers the end of the mail after 3 s.
+  SmtpTestServer server(std::vector<std::string>{"--greeting-delay", "3", "--data-delay", "3", "--user",
+                                                 kFeedbackAccount, "--password", kFeedbackPassword});
+  point_mail_at(server.address());
+  Form& w = open();
+  type(w, "slow", "1");
+  int boxes = 0;
+  backend().on_message_box = [&](const Text& text, const Text&) {
+    ++boxes;
+    EXPECT_EQ(text, kSentText);
+    app().close(w);  // the program would end 3 s later; the test ends here
+  };
+  click(w["图形按钮1"]);
+  app().wait_for_workers();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(server.events("mail").size(), 1u);
+}
+
+TEST_F(Feedback, AMailTheServerDidNotConfirmIsReportedAsUnknownNotAsAFailure) {
+  SmtpTestServer server(std::vector<std::string>{"--drop-after-data", "--user", kFeedbackAccount, "--password",
+                                                 kFeedbackPassword});
+  point_mail_at(server.address());
+  Form& w = open();
+  type(w, "dropped", "1");
+  click(w["图形按钮1"]);
+  app().wait_for_workers();
+  ASSERT_EQ(backend().message_boxes.size(), 1u);
+  EXPECT_EQ(backend().message_boxes[0], (std::pair<Text, Text>{kMaybeSentText, kMaybeSentTitle}));
+  EXPECT_FALSE(w["图形按钮1"].disabled()) << "the user may send again";
+  EXPECT_EQ(server.events("mail").size(), 1u);
 }
 
 TEST_F(Feedback, ASecondPressWhileASendRunsStartsNoSecondSend) {

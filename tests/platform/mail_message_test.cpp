@@ -75,9 +75,9 @@ TEST(MailCharset, Gb2312OnlyWhenAByteIsAbove127) {
       {"", "us-ascii"},
       {"plain text\r\nline two", "us-ascii"},
       {"\x7F", "us-ascii"},
-      {"\x80", "gb2312"},
-      {"反馈内容：abc", "gb2312"},
-      {"abc 用", "gb2312"},
+      {"\x80", "GBK"},
+      {"反馈内容：abc", "GBK"},
+      {"abc 用", "GBK"},
   };
   for (const auto& c : cases) EXPECT_EQ(mail_charset(c.body), c.charset) << c.body;
 }
@@ -85,7 +85,7 @@ TEST(MailCharset, Gb2312OnlyWhenAByteIsAbove127) {
 // The subject header's value turned back into bytes as a reader would:
 // encoded words decoded and joined, the folding between them dropped.
 std::string subject_read_back(const Text& value) {
-  static const std::regex word(R"(^=\?gb2312\?B\?([A-Za-z0-9+/=]*)\?=$)");
+  static const std::regex word(R"(^=\?GBK\?B\?([A-Za-z0-9+/=]*)\?=$)");
   std::string bytes;
   const auto lines = lines_of(value);
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -132,7 +132,7 @@ TEST(MailSubject, PlainAsciiStandsAsWrittenEverythingElseIsEncodedWords) {
   for (const Text& subject : encoded_inputs) {
     SCOPED_TRACE(subject.substr(0, 40));
     const Text value = encode_subject(subject);
-    EXPECT_TRUE(value.starts_with("=?gb2312?B?"));
+    EXPECT_TRUE(value.starts_with("=?GBK?B?"));
     EXPECT_EQ(subject_read_back(value), subject);
     // The only line breaks are the folding ones.
     for (size_t at = value.find('\n'); at != std::string::npos; at = value.find('\n', at + 1)) {
@@ -206,7 +206,7 @@ TEST(MailCompose, HeadersInTheirOrderThenTheBodyInBase64) {
       "Date: Sat, 12 Dec 2026 10:00:00 +0800",
       "Reply-To: sender@example.com",
       "MIME-Version: 1.0",
-      "Content-Type: text/plain; charset=\"gb2312\"",
+      "Content-Type: text/plain; charset=\"GBK\"",
       "Content-Transfer-Encoding: base64",
       "",
   };

@@ -34,10 +34,14 @@ MailMessage sample_mail(const Text& subject = "你好，Velk") {
   return mail;
 }
 
-Text send_through(const std::string& server, const MailMessage& mail = sample_mail(), int timeout_ms = 2000) {
+SmtpResult send_for_result(const std::string& server, const MailMessage& mail = sample_mail(), int timeout_ms = 2000) {
   SmtpClient client;
   client.connect({server, kUser, kPassword, timeout_ms});
   return client.send(mail);
+}
+
+Text send_through(const std::string& server, const MailMessage& mail = sample_mail(), int timeout_ms = 2000) {
+  return send_for_result(server, mail, timeout_ms).error;
 }
 
 std::vector<std::string> with_account(std::vector<std::string> options) {
@@ -124,7 +128,7 @@ TEST(SmtpExchange, TheMailReadsBackAsWrittenInAMailReader) {
   const auto& mail = mails[0];
   EXPECT_EQ(mail.at("subject"), gbk_to_utf8(subject));
   EXPECT_EQ(mail.at("body"), gbk_to_utf8("反馈内容：abc\r\n用户联系123"));
-  EXPECT_EQ(mail.at("charset"), "gb2312");
+  EXPECT_EQ(mail.at("charset"), "gbk");
   EXPECT_EQ(mail.at("content_type"), "text/plain");
   EXPECT_EQ(mail.at("transfer_encoding"), "base64");
   EXPECT_EQ(mail.at("mime_version"), "1.0");
@@ -136,6 +140,39 @@ TEST(SmtpExchange, TheMailReadsBackAsWrittenInAMailReader) {
   EXPECT_EQ(mail.at("header_names"),
             "From,To,Subject,Date,Reply-To,MIME-Version,Content-Type,Content-Transfer-Encoding");
   EXPECT_LE(std::stoi(mail.at("longest_body_line")), 76);
+}
+
+TEST(SmtpExchange, CharactersOnlyGbkHasReadBackInAMailReader) {
+  SmtpTestServer server(with_account({}));
+  MailMessage mail = sample_mail("繁體字：喆");
+  mail.body = "反馈内容：繁體字，喆，镕";
+  ASSERT_EQ(send_through(server.address(), mail), "");
+  const auto mails = server.events("mail");
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].at("subject"), gbk_to_utf8("繁體字：喆"));
+  EXPECT_EQ(mails[0].at("body"), gbk_to_utf8("反馈内容：繁體字，喆，镕"));
+}
+
+TEST(SmtpExchange, ASlowGreetingAndASlowAnswerToTheMailAreWaitedFor) {
+  // Each after 3 s, past the 2 s the other replies get.
+  SmtpTestServer server(with_account({"--greeting-delay", "3", "--data-delay", "3"}));
+  const SmtpResult result = send_for_result(server.address());
+  EXPECT_TRUE(result.sent()) << result.error;
+  EXPECT_FALSE(result.maybe_delivered);
+  EXPECT_EQ(server.events("mail").size(), 1u);
+}
+
+TEST(SmtpExchange, ALineDroppedAfterTheWholeMailLeavesTheOutcomeUnknown) {
+  SmtpTestServer server(with_account({"--drop-after-data"}));
+  const SmtpResult result = send_for_result(server.address());
+  EXPECT_FALSE(result.sent());
+  EXPECT_TRUE(result.maybe_delivered) << result.error;
+  EXPECT_EQ(server.events("mail").size(), 1u) << "the server did store it";
+  // A refusal of the mail is a clear answer: it was not delivered.
+  SmtpTestServer refusing(with_account({"--data-reply", "554 5.7.1 message refused"}));
+  const SmtpResult refused = send_for_result(refusing.address());
+  EXPECT_FALSE(refused.sent());
+  EXPECT_FALSE(refused.maybe_delivered);
 }
 
 TEST(SmtpExchange, ALineBreakInTheSubjectInjectsNoHeaderAndNoRecipient) {

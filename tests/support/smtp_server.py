@@ -22,6 +22,11 @@ are decoded as a mail reader would. Options:
     --tls-cert F --tls-key K  STARTTLS offered with this certificate; AUTH
                          then only inside TLS
     --silent             greets with 220 and never answers again
+    --greeting-delay S   greets S seconds after the connection opens
+    --data-delay S       answers the end of the mail S seconds after it came
+                         (the mail is recorded at once)
+    --drop-after-data    records the mail, then closes the connection
+                         without answering its end
 """
 import argparse
 import asyncio
@@ -75,6 +80,13 @@ class Handler:
     async def handle_DATA(self, server, session, envelope):
         if ARGS.data_reply:
             return ARGS.data_reply
+        self.record_mail(session, envelope)
+        if ARGS.drop_after_data:
+            server.transport.close()
+        await asyncio.sleep(ARGS.data_delay)
+        return "250 2.0.0 OK queued"
+
+    def record_mail(self, session, envelope):
         message = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
         charset = message.get_content_charset() or ""
         payload = message.get_payload(decode=True) or b""
@@ -98,7 +110,14 @@ class Handler:
             header_names=",".join(message.keys()),
             longest_body_line=max((len(l) for l in envelope.original_content.split(b"\r\n\r\n", 1)[-1].split(b"\r\n")), default=0),
         )
-        return "250 2.0.0 OK queued"
+
+
+class SlowGreetingSMTP(SMTP):
+    """Greets only after --greeting-delay seconds."""
+
+    async def _handle_client(self):
+        await asyncio.sleep(ARGS.greeting_delay)
+        await super()._handle_client()
 
 
 async def silent_client(reader, writer):
@@ -122,7 +141,7 @@ async def serve():
         excluded = [m for m in ("LOGIN", "PLAIN") if m not in mechanisms]
 
         def factory():
-            return SMTP(
+            return SlowGreetingSMTP(
                 Handler(),
                 hostname="smtp.test",
                 tls_context=tls,
@@ -157,6 +176,9 @@ def main():
     parser.add_argument("--tls-key")
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--until-stdin-ends", action="store_true")
+    parser.add_argument("--greeting-delay", type=float, default=0)
+    parser.add_argument("--data-delay", type=float, default=0)
+    parser.add_argument("--drop-after-data", action="store_true")
     ARGS = parser.parse_args()
     asyncio.run(serve())
 
