@@ -6,7 +6,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -67,8 +69,12 @@ struct Transfer {
   bool accepted = false;  // a 200 or a 206 continuing at `requested`
   bool too_long = false;
   bool disk_error = false;
+  int error_number = 0;
   bool stalled = false;
-  int64_t last_byte_ms = 0;  // when the last body byte (or the start) was
+  // The speed check: bytes in the partial file when the current period of
+  // `stall_seconds` began, and when it began.
+  uint64_t period_start_have = 0;
+  int64_t period_start_ms = 0;
 };
 
 int64_t monotonic_ms() {
@@ -108,8 +114,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   } else if (line == "\r\n" || line == "\n") {
     if (t->status == 200) {
       // The whole file comes (ranges ignored, or the file changed): start over.
-      if (::ftruncate(t->fd, 0) != 0) t->disk_error = true;
+      if (::ftruncate(t->fd, 0) != 0) {
+        t->disk_error = true;
+        t->error_number = errno;
+      }
       t->have = 0;
+      t->period_start_have = 0;
       t->accepted = true;
     } else if (t->status == 206) {
       const std::string expected = "bytes " + std::to_string(t->requested) + "-";
@@ -117,6 +127,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
     if (t->accepted && !write_validator(t->job->partial_path, t->etag.empty() ? t->last_modified : t->etag)) {
       t->disk_error = true;
+      t->error_number = errno;
     }
   }
   return bytes;
@@ -136,25 +147,33 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     if (wrote <= 0) {
       if (wrote < 0 && errno == EINTR) continue;
       t->disk_error = true;
+      t->error_number = wrote < 0 ? errno : ENOSPC;
       return 0;
     }
     done += static_cast<std::size_t>(wrote);
   }
   t->have += bytes;
-  t->last_byte_ms = monotonic_ms();
   if (*t->progress) (*t->progress)(t->have);
   return bytes;
 }
 
 
-// libcurl calls this about once a second even when nothing arrives. Its own
-// low-speed check averages over several seconds; this one ends the transfer
-// exactly when no byte came for the stall time.
+// libcurl calls this about once a second even when nothing arrives. The
+// transfer ends when a whole period of the stall time brought fewer bytes
+// than the minimum speed asks for (none at all, or a trickle).
 int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  if (monotonic_ms() - t->last_byte_ms < t->job->stall_seconds * 1000) return 0;
-  t->stalled = true;
-  return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+  const int64_t now = monotonic_ms();
+  const int64_t period_ms = t->job->stall_seconds * 1000;
+  if (now - t->period_start_ms < period_ms) return 0;
+  const uint64_t wanted = t->job->min_bytes_per_second * static_cast<uint64_t>(t->job->stall_seconds);
+  if (t->have < t->period_start_have + wanted && !(t->have == t->job->size && t->have > 0)) {
+    t->stalled = true;
+    return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+  }
+  t->period_start_ms = now;
+  t->period_start_have = t->have;
+  return 0;
 }
 
 DownloadReport attempt(const DownloadJob& job, int fd, uint64_t have,
@@ -174,10 +193,13 @@ DownloadReport attempt(const DownloadJob& job, int fd, uint64_t have,
     // Without a validator a resume could splice two different files.
     if (::ftruncate(fd, 0) != 0) {
       report.end = DownloadEnd::disk_error;
+      report.error_number = errno;
+      report.have = have;
       return report;
     }
     t.have = 0;
   }
+  t.period_start_have = t.have;
 
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   std::unique_ptr<curl_slist, ListDeleter> headers;
@@ -199,7 +221,7 @@ DownloadReport attempt(const DownloadJob& job, int fd, uint64_t have,
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, job.connect_timeout_ms);
-  t.last_byte_ms = monotonic_ms();
+  t.period_start_ms = monotonic_ms();
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_tick);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -211,6 +233,8 @@ DownloadReport attempt(const DownloadJob& job, int fd, uint64_t have,
 
   const CURLcode result = curl_easy_perform(h);
   report.status = t.status;
+  report.have = t.have;
+  report.error_number = t.error_number;
   report.resumed_from = t.status == 206 && t.accepted ? t.requested : 0;
   report.detail = curl_easy_strerror(result);
   curl_off_t connect_time = 0;
@@ -248,17 +272,20 @@ DownloadReport DownloadToPartial(const DownloadJob& job, const std::function<voi
   struct stat info {};
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0) {
     report.end = DownloadEnd::disk_error;
-    report.detail = "cannot open the partial file";
+    report.error_number = errno;
+    report.detail = std::string("cannot open the partial file: ") + std::strerror(errno);
     return report;
   }
   uint64_t have = static_cast<uint64_t>(info.st_size);
   if (have > job.size) {
     if (::ftruncate(file.get(), 0) != 0) {
       report.end = DownloadEnd::disk_error;
+      report.error_number = errno;
       return report;
     }
     have = 0;
   }
+  report.have = have;
   if (have == job.size) {
     // An earlier run got every byte; the checksum decides whether they hold.
     report.end = DownloadEnd::complete;
@@ -272,6 +299,7 @@ DownloadReport DownloadToPartial(const DownloadJob& job, const std::function<voi
     // The server has no such range (the file is shorter now): start over once.
     if (::ftruncate(file.get(), 0) != 0) {
       report.end = DownloadEnd::disk_error;
+      report.error_number = errno;
       return report;
     }
     std::remove(native_path(ValidatorPath(job.partial_path)).c_str());
@@ -280,6 +308,7 @@ DownloadReport DownloadToPartial(const DownloadJob& job, const std::function<voi
   if (report.end == DownloadEnd::longer_than_announced) {
     std::remove(native_path(job.partial_path).c_str());
     std::remove(native_path(ValidatorPath(job.partial_path)).c_str());
+    report.have = 0;
   }
   return report;
 }

@@ -17,7 +17,11 @@ struct DownloadJob {
   Text partial_path;  // program path (GBK) of the partial file
   uint64_t size = 0;         // the announced size in bytes
   long connect_timeout_ms = 15000;
-  long stall_seconds = 30;  // no byte at all for this long ends the transfer
+  // A transfer slower than `min_bytes_per_second` over `stall_seconds`
+  // (none at all included) is ended: a server that trickles a byte a second
+  // would otherwise hold the updater for ever.
+  long stall_seconds = 30;
+  uint64_t min_bytes_per_second = 1024;
 };
 
 enum class DownloadEnd {
@@ -26,15 +30,17 @@ enum class DownloadEnd {
   server_refused,         // a reply other than 200 or a fitting 206
   longer_than_announced,  // the server sent more than `size`; the partial file is deleted
   shorter_than_announced, // the server ended the file early
-  stalled,                // no progress for `stall_seconds`
+  stalled,                // slower than the minimum speed for `stall_seconds`
   broken_off,             // the connection ended in the middle; resumable
-  disk_error,             // the partial file could not be written
+  disk_error,             // the partial file could not be made or written: `error_number` says why
 };
 
 struct DownloadReport {
   DownloadEnd end = DownloadEnd::no_connection;
   uint64_t resumed_from = 0;  // bytes already there that the server continued
   long status = 0;            // HTTP status of the last reply
+  uint64_t have = 0;          // bytes in the partial file at the end
+  int error_number = 0;       // the errno of a disk error
   std::string detail;         // for the log (ASCII)
 };
 

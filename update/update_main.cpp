@@ -1,6 +1,7 @@
 // The VelkUpdate program: shows its window and runs the update on a worker.
 // Once the verified installer has started, it ends; after a refusal the
 // window stays with the reason until the user closes it.
+#include <csignal>
 #include <memory>
 
 #include "toolkit/app.h"
@@ -10,6 +11,9 @@
 
 int main() {
   using namespace velk;
+  // A file-size limit then fails the write (EFBIG), which the window
+  // reports, instead of ending the updater without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   tk::App app(std::make_unique<tk::GtkBackend>());
   app.set_main_window(UpdaterWindowDef());
   tk::Form& window = app.show(UpdaterWindowDef());

@@ -1,8 +1,12 @@
 #include "update/update_run.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/endpoints.h"
@@ -21,6 +25,8 @@ namespace {
 
 // The manifest and its signature are a few hundred bytes.
 constexpr std::size_t kMaxManifestBytes = 64 * 1024;
+// A try of a dropped download that brings less than this brought nothing.
+constexpr uint64_t kUsefulTry = 64 * 1024;
 // The window hears of the download this often at most.
 constexpr int64_t kShowEveryMs = 200;
 
@@ -75,6 +81,19 @@ class ProgressReporter {
   int64_t shown_ms_ = -1;
 };
 
+// What a failed write or open means to the user.
+Text disk_refusal(int error_number) {
+  switch (error_number) {
+    case EROFS:
+    case EACCES:
+    case EPERM: return kReadOnlyText;
+    case EFBIG: return kFileTooLargeText;
+    case ENOSPC:
+    case EDQUOT: return kDiskFullText;
+    default: return kDiskErrorText;
+  }
+}
+
 Text refusal_for(const DownloadReport& report) {
   switch (report.end) {
     case DownloadEnd::complete: return Text();
@@ -84,9 +103,43 @@ Text refusal_for(const DownloadReport& report) {
     case DownloadEnd::shorter_than_announced: return kTooShortText;
     case DownloadEnd::stalled: return kStalledText;
     case DownloadEnd::broken_off: return kBrokenOffText;
-    case DownloadEnd::disk_error: return kDiskErrorText;
+    case DownloadEnd::disk_error: return disk_refusal(report.error_number);
   }
   return kBrokenOffText;
+}
+
+uint64_t file_size(const Text& path) {
+  struct stat info {};
+  return ::stat(native_path(path).c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+// Bytes free to this user on the file system of `folder`; none known: as
+// many as could be wanted.
+uint64_t free_bytes(const Text& folder) {
+  struct statvfs info {};
+  if (::statvfs(native_path(folder).c_str(), &info) != 0) return UINT64_MAX;
+  return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+// Downloads, taking a dropped transfer up again where it stopped: a second
+// after a try that brought something (64 KB at least), then 1, 2, 4 …
+// seconds after tries that brought next to nothing, so many of which in a
+// row end it.
+DownloadReport download_with_retries(tk::Worker& worker, tk::WindowId window, const UpdaterSetup& setup,
+                                     const DownloadJob& job, ProgressReporter& reporter) {
+  int fruitless = 0;
+  for (;;) {
+    const uint64_t before = file_size(job.partial_path);
+    const DownloadReport report = DownloadToPartial(job, [&reporter](uint64_t have) { reporter.bytes(have); });
+    if (report.end != DownloadEnd::broken_off) return report;
+    fruitless = report.have >= before + kUsefulTry ? 0 : fruitless + 1;
+    if (fruitless > setup.retries_without_progress) return report;
+    std::fprintf(stderr, "VelkUpdate: the transfer broke off at %llu bytes (%s); trying again\n",
+                 static_cast<unsigned long long>(report.have), report.detail.c_str());
+    reporter.bytes(report.have, true);
+    show_status(worker, window, kRetryingText);
+    worker.wait_ms(1000 << std::clamp(fruitless - 1, 0, 5));
+  }
 }
 
 void remove_file(const Text& path) { std::remove(native_path(path).c_str()); }
@@ -133,9 +186,19 @@ UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSe
   job.size = release->size;
   job.connect_timeout_ms = setup.connect_timeout_ms;
   job.stall_seconds = setup.stall_seconds;
+  job.min_bytes_per_second = setup.min_bytes_per_second;
+  // Never fill the disk: what is still missing, and a reserve, must fit.
+  const uint64_t missing = release->size - std::min<uint64_t>(release->size, file_size(job.partial_path));
+  const uint64_t free = free_bytes(setup.folder);
+  if (free < missing + setup.disk_reserve) {
+    const uint64_t short_mb = (missing + setup.disk_reserve - free + (1 << 20) - 1) >> 20;
+    return refuse(worker, window, kNotEnoughSpaceText + std::to_string(short_mb) + " MB",
+                  "not enough free space: " + std::to_string(free) + " bytes free");
+  }
   ProgressReporter reporter(worker, window, release->size);
-  const DownloadReport report = DownloadToPartial(job, [&reporter](uint64_t have) { reporter.bytes(have); });
+  const DownloadReport report = download_with_retries(worker, window, setup, job, reporter);
   if (report.end != DownloadEnd::complete) {
+    reporter.bytes(report.have, true);  // what is kept for the next run
     return refuse(worker, window, refusal_for(report),
                   "download ended (HTTP " + std::to_string(report.status) + "): " + report.detail);
   }

@@ -18,6 +18,12 @@ struct UpdaterSetup {
   uint64_t max_size = uint64_t{1} << 30;  // no installer is larger
   long connect_timeout_ms = 15000;
   long stall_seconds = 30;
+  uint64_t min_bytes_per_second = 1024;
+  // A dropped transfer is taken up again where it stopped; this many tries
+  // in a row that bring next to nothing (less than 64 KB) end the run.
+  int retries_without_progress = 4;
+  // Free space the download leaves on the disk, so that it never fills it.
+  uint64_t disk_reserve = uint64_t{64} << 20;
 };
 
 // The vendor endpoint, the updater's own folder (EcVelk/) and this release.
@@ -33,10 +39,16 @@ inline constexpr const char* kNoNetworkText = "无法连接更新服务器，请
 inline constexpr const char* kNoManifestText = "服务器上没有找到更新信息，请稍后再试";
 inline constexpr const char* kTooLongText = "下载的文件比更新信息所说的大，已删除并停止更新";
 inline constexpr const char* kTooShortText = "服务器上的文件比更新信息所说的小，已停止更新";
-inline constexpr const char* kStalledText = "下载长时间无进展，已停止；已下载的部分下次继续";
-inline constexpr const char* kBrokenOffText = "下载中断。已下载的部分会保留，下次继续";
+inline constexpr const char* kStalledText = "下载速度过慢（长时间低于每秒1 KB），已停止；已下载的部分下次继续";
+inline constexpr const char* kBrokenOffText = "下载多次中断。已下载的部分会保留，下次继续";
+inline constexpr const char* kRetryingText = "连接中断，正在从中断处继续下载。。。";
 inline constexpr const char* kServerRefusedText = "服务器拒绝了下载请求，请稍后再试";
-inline constexpr const char* kDiskErrorText = "无法写入下载的文件，请检查磁盘空间";
+inline constexpr const char* kDiskErrorText = "无法写入下载的文件";
+inline constexpr const char* kReadOnlyText = "更新文件夹不能写入（只读或没有权限），无法下载更新";
+inline constexpr const char* kFileTooLargeText = "系统限制了文件的大小，无法保存下载的文件";
+inline constexpr const char* kDiskFullText = "磁盘已满，无法继续下载；已下载的部分下次继续";
+// Followed by the megabytes still needed.
+inline constexpr const char* kNotEnoughSpaceText = "磁盘空间不足，下载更新还需要";
 inline constexpr const char* kBadChecksumText = "下载的文件校验不符，已删除，请重新更新";
 inline constexpr const char* kCannotStartText = "安装程序无法启动";
 inline constexpr const char* kVerifyingText = "下载完成，正在校验文件。。。";

@@ -289,7 +289,9 @@ void LoopbackHttpServer::start_reply(Connection& connection) {
       connection.hold_when_written = true;
       break;
     case HttpReply::Mode::normal:
-      connection.output = serialise(reply, reply.body.size(), reply.body);
+      connection.output = serialise(reply, reply.body.size(),
+                                    reply.cut_after > 0 ? std::string_view(reply.body).substr(0, reply.cut_after)
+                                                        : std::string_view(reply.body));
       break;
   }
   connection.timing.path = request.path();

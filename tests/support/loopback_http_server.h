@@ -40,6 +40,7 @@ struct HttpReply {
   std::string body;
   Mode mode = Mode::normal;
   std::size_t bytes_per_second = 0;  // sends the reply at this rate; 0: at once
+  std::size_t cut_after = 0;  // normal mode: sends this many body bytes, then closes; 0: all
 
   static HttpReply ok(std::string body, std::string content_type = "text/html");
   static HttpReply with_status(int status, std::string body);

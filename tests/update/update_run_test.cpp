@@ -6,8 +6,14 @@
 #include "update/update_run.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +214,113 @@ TEST_F(Update, AStalledServerStopsTheRunAndKeepsWhatArrived) {
   EXPECT_EQ(status(), kStalledText);
   EXPECT_EQ(slurp(folder() + "/VelkSetup.partial"), installer_.substr(0, installer_.size() / 2));
   EXPECT_TRUE(executables().empty());
+}
+
+TEST_F(Update, AConnectionDroppedAgainAndAgainIsTakenUpInTheSameRun) {
+  publish({});
+  // Every reply breaks off after 100 KB of what was asked for.
+  server_.on("/update/VelkSetup", [body = installer_](const RecordedRequest& r) {
+    HttpReply reply = HttpReply::ranged(r, body, "\"r21\"");
+    reply.cut_after = 100 * 1024;
+    return reply;
+  });
+  EXPECT_EQ(run(), UpdateOutcome::started);
+  EXPECT_TRUE(installer_runs_soon());
+  EXPECT_EQ(slurp(folder() + "/VelkSetup"), installer_);
+  const auto requests = server_.requests();
+  std::vector<std::string> ranges;
+  for (const auto& r : requests)
+    if (r.path() == "/update/VelkSetup") ranges.push_back(r.header("Range"));
+  EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=102400-", "bytes=204800-", "bytes=307200-",
+                                               "bytes=409600-"}));
+}
+
+TEST_F(Update, ADropThatBringsNothingMoreEndsTheRunShowingWhatIsKept) {
+  publish({});
+  // The first reply brings 100 KB; every later one breaks off after a byte.
+  auto replies = std::make_shared<std::atomic<int>>(0);
+  server_.on("/update/VelkSetup", [body = installer_, replies](const RecordedRequest& r) {
+    HttpReply reply = HttpReply::ranged(r, body, "\"r21\"");
+    reply.cut_after = ++*replies == 1 ? 100 * 1024 : 1;
+    return reply;
+  });
+  const int64_t started = app().now_ms();
+  EXPECT_EQ(run(), UpdateOutcome::refused);
+  EXPECT_EQ(status(), kBrokenOffText);
+  EXPECT_EQ(server_.request_count("/update/VelkSetup"), 1u + 5u) << "the first drop, then five tries of a byte";
+  EXPECT_EQ(app().now_ms() - started, 1000 + 1000 + 2000 + 4000 + 8000) << "waits of 1, 1, 2, 4 and 8 s";
+  EXPECT_EQ(fs::file_size(folder() + "/VelkSetup.partial"), 100u * 1024 + 5);
+  EXPECT_EQ((*window_)["已下载"].text(), "已下载：101 KB（24%）") << "the window shows what is kept";
+}
+
+TEST_F(Update, AServerThatTricklesIsStoppedAndSaysSo) {
+  publish({});
+  // One byte a second: it would take days.
+  server_.on("/update/VelkSetup", [body = installer_](const RecordedRequest& r) {
+    HttpReply reply = HttpReply::ranged(r, body, "\"r21\"");
+    reply.bytes_per_second = 1;
+    return reply;
+  });
+  UpdaterSetup s = setup();
+  s.stall_seconds = 2;
+  // Real time: the transfer runs on the real network (<chrono> has no GBK form).
+  const auto seconds_now = [] {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  };
+  const double begun = seconds_now();
+  EXPECT_EQ(run(s), UpdateOutcome::refused);
+  const double took = seconds_now() - begun;
+  EXPECT_EQ(status(), kStalledText);
+  EXPECT_GE(took, 2.0);
+  EXPECT_LT(took, 30.0) << "not held for ever";
+  EXPECT_LE(fs::file_size(folder() + "/VelkSetup.partial"), 10u);
+}
+
+TEST_F(Update, ADiskWithoutRoomForTheFileAndItsReserveIsNotFilled) {
+  publish({});
+  UpdaterSetup s = setup();
+  s.disk_reserve = uint64_t{1} << 62;  // more than any disk holds
+  EXPECT_EQ(run(s), UpdateOutcome::refused);
+  EXPECT_EQ(status().rfind(kNotEnoughSpaceText, 0), 0u) << status();
+  EXPECT_EQ(server_.request_count("/update/VelkSetup"), 0u);
+  EXPECT_FALSE(fs::exists(folder() + "/VelkSetup.partial"));
+}
+
+TEST_F(Update, AFileSizeLimitIsSaidNotFatal) {
+  publish({});
+  // As a shell's "ulimit -f" sets it; the updater ignores SIGXFSZ.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto* const old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const UpdateOutcome outcome = run();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(outcome, UpdateOutcome::refused);
+  EXPECT_EQ(status(), kFileTooLargeText);
+  EXPECT_TRUE(executables().empty());
+}
+
+TEST_F(Update, AFolderTheUserCannotWriteIsSaidAsSuch) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Run as an ordinary user: root writes everywhere. The folder and the
+  // key stay readable to that user.
+  EXPECT_EXIT(
+      {
+        publish({});
+        fs::permissions(dir_.native(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(folder() + "/update-key.pem", fs::perms::owner_read | fs::perms::others_read);
+        if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(4);
+        run();
+        std::fprintf(stderr, "status=%s partial=%d\n", status() == kReadOnlyText ? "read-only" : status().c_str(),
+                     fs::exists(folder() + "/VelkSetup.partial"));
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "status=read-only partial=0\n");
 }
 
 TEST_F(Update, ACutDownloadIsResumedByTheNextRun) {
