@@ -1,6 +1,7 @@
 #include "setup/install_progress_window.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "art/setup.h"
 #include "setup/install_run.h"
@@ -22,20 +23,33 @@ struct Progress {
 };
 Progress progress;
 
-void show_failure(Form& w, const std::string& why) {
-  std::fprintf(stderr, "VelkSetup: the installation failed: %s\n", why.c_str());
+// The folder of a try that installed every file but could not make the
+// shortcut: another try with the same folder makes only the shortcut.
+Text installed_without_shortcut;
+
+// A try of the shortcut alone comes this soon.
+constexpr int kShortcutOnlyMs = 300;
+
+void show_failure(Form& w, const std::string& why, std::string_view picture = art_setup::failed) {
+  std::fprintf(stderr, "VelkSetup: %s\n", why.c_str());
   progress.failed = true;
   w["时钟2"].set_timer_period(0);
-  w["图片框1"].set_picture(Bytes(art_setup::failed));
+  w["图片框1"].set_picture(Bytes(picture));
   w["图片框1"].set_pointer(Pointer::Hand);
 }
 
 // The shortcut, the finish picture, 3 s, the end.
 void finish(Form& w) {
   if (!MakeShortcut(Installer(), progress.folder)) {
-    show_failure(w, "the desktop shortcut could not be made");
+    // Velk itself is installed and says so; the archive stays for the
+    // next try, which makes only the shortcut.
+    installed_without_shortcut = progress.folder;
+    EnsureArchive(Installer());
+    show_failure(w, "Velk is installed, but the desktop shortcut could not be made", art_setup::shortcut_failed);
     return;
   }
+  installed_without_shortcut.clear();
+  DeleteArchive(Installer());
   w["图片框1"].set_picture(Bytes(art_setup::finished));
   app().wait_ms(kFinishPictureMs);
   app().exit_program(0);
@@ -44,7 +58,7 @@ void finish(Form& w) {
 // The worker's report, on the GUI thread.
 void unpacking_ended(Form& w, const UnpackResult& result) {
   if (!result.ok) {
-    show_failure(w, result.error);
+    show_failure(w, "the installation failed: " + result.error);
     return;
   }
   progress.unpacked = true;
@@ -73,6 +87,12 @@ void on_created(EventArgs& e) {
     first->window().set_visible(false);  // it stays, and keeps the folder
     progress.folder = (*first)["编辑框1"].text();
   }
+  if (!installed_without_shortcut.empty() && installed_without_shortcut == progress.folder) {
+    progress.unpacked = true;
+    w["时钟2"].set_timer_period(kShortcutOnlyMs);
+    return;
+  }
+  installed_without_shortcut.clear();
   app().start_worker([window = w.id(), folder = progress.folder](Worker& worker) { install(worker, window, folder); });
 }
 

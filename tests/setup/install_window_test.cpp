@@ -95,6 +95,7 @@ class Installer : public test::HeadlessTest {
   // was seen then.
   struct FailedTry {
     bool failure_shown = false, first_window_shown_meanwhile = true, back_in_first_window = false;
+    Bytes picture;  // the progress window's picture when the user pressed it
   };
   FailedTry try_and_fail(Form& w) {
     FailedTry seen;
@@ -103,7 +104,8 @@ class Installer : public test::HeadlessTest {
       worker.call(first, [this, &seen](Form& install_window) {
         Form* progress = app().find(InstallProgressWindowDef());
         if (!progress) return 0;
-        seen.failure_shown = (*progress)["图片框1"].picture() == art::setup::failed;
+        seen.picture = (*progress)["图片框1"].picture();
+        seen.failure_shown = seen.picture == art::setup::failed;
         seen.first_window_shown_meanwhile = install_window.window().visible();
         click((*progress)["图片框1"]);
         return 0;
@@ -257,10 +259,10 @@ TEST_F(Installer, AfterAFailedTryAnotherFolderInstalls) {
   EXPECT_TRUE(fs::exists(target() + "/Velk"));
 }
 
-// The files are in place but the desktop takes no shortcut: a failure too.
-// The archive was deleted after the unpack; the next try writes it again
-// and completes once the desktop can be written.
-TEST_F(Installer, AShortcutThatCannotBeMadeFailsTheInstallAndASecondTryCompletes) {
+// The files are in place but the desktop takes no shortcut: the window says
+// Velk is installed and the shortcut is missing, and keeps the archive. The
+// next try with the same folder makes only the shortcut, at once.
+TEST_F(Installer, AShortcutThatCannotBeMadeIsSaidAsSuchAndASecondTryMakesOnlyTheShortcut) {
   std::ofstream(dir_.native() + "/a-file") << "not a folder";
   setup().desktop_folder = dir_.native() + "/a-file/Desktop";
   EXPECT_EXIT(
@@ -268,15 +270,19 @@ TEST_F(Installer, AShortcutThatCannotBeMadeFailsTheInstallAndASecondTryCompletes
         Form& w = open();
         set_folder(w, target());
         const FailedTry seen = try_and_fail(w);
-        if (!seen.failure_shown || !fs::exists(target() + "/Velk") ||
-            fs::exists(dir_.native() + "/apps/Velk.desktop"))
-          std::_Exit(5);
+        if (seen.picture != art::setup::shortcut_failed) std::_Exit(5);
+        if (!fs::exists(target() + "/Velk") || fs::exists(dir_.native() + "/apps/Velk.desktop")) std::_Exit(6);
+        if (slurp(archive()) != payload_) std::_Exit(7);
+        // Were the files unpacked again, this mark would go.
+        std::ofstream(target() + "/Velk") << "#!/bin/sh\necho as installed\n";
         setup().desktop_folder = dir_.native() + "/desktop";
+        report_times_at_exit();
         press_install(w);
         std::_Exit(3);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "finish picture at 300, end at 3300\n");
   EXPECT_TRUE(fs::exists(shortcut()));
+  EXPECT_EQ(slurp(target() + "/Velk"), "#!/bin/sh\necho as installed\n") << "the files were unpacked again";
   EXPECT_FALSE(fs::exists(archive()));
 }
 

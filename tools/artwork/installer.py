@@ -12,7 +12,9 @@ pressed and disabled looks).
 The progress window's pictures (200x200): `progress.jpg`, a pink band with
 正在完成安装。; `finished.jpg`, a tick with 安装完毕; `failed.jpg`, a
 cross with 安装失败 and a line on what to do (ours: a failed installation
-is never reported as complete).
+is never reported as complete); `shortcut_failed.jpg`, a tick on amber with
+Velk 已安装 and a line saying the desktop shortcut could not be made and a
+press tries again.
 
 The installed tree's `EcVelk/velk.png` (128x128): the program's icon, which
 the installer's desktop entry names: a blue rounded square with a white V
@@ -122,6 +124,8 @@ def write_all(art):
         ("finished.jpg", status_picture(GREEN, GREEN_DARK, "tick", "安装完毕")),
         ("failed.jpg", status_picture(hex_rgb("#8A94A6"), hex_rgb("#5D6778"), "cross", "安装失败",
                                       "请检查文件夹后再试")),
+        ("shortcut_failed.jpg", status_picture(hex_rgb("#E0A030"), hex_rgb("#B87A1A"), "tick", "Velk 已安装",
+                                               "桌面快捷方式未能创建，点此重试")),
     ):
         path = folder / name
         path.write_bytes(jpeg_bytes(image))
