@@ -1,12 +1,16 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <ctime>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/paths.h"
@@ -39,7 +43,7 @@ std::string folder_of(const std::string& path) {
 // A fresh name beside the target; O_EXCL in the caller makes it ours alone.
 std::string temporary_name(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  return target + kTemporaryMarker + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
 }  // namespace
@@ -147,6 +151,51 @@ bool write_file(const Text& path, const Bytes& bytes) {
     ::close(folder);
   }
   return true;
+}
+
+namespace {
+
+// The process id in a name of the form <name><marker><pid>[-<n>], or 0.
+pid_t writer_of(std::string_view name, std::string_view marker) {
+  const std::size_t at = name.rfind(marker);
+  if (at == std::string_view::npos || at == 0) return 0;
+  std::string_view rest = name.substr(at + marker.size());
+  const std::size_t dash = rest.find('-');
+  std::string_view pid = rest.substr(0, dash);
+  std::string_view count = dash == std::string_view::npos ? std::string_view() : rest.substr(dash + 1);
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(pid) || (dash != std::string_view::npos && !digits(count))) return 0;
+  const long value = std::strtol(std::string(pid).c_str(), nullptr, 10);
+  return value > 0 && value <= INT32_MAX ? static_cast<pid_t>(value) : 0;
+}
+
+bool still_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+int RemoveStaleTemporaryFiles(const std::string& folder, std::string_view marker, bool recursive) {
+  int removed = 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      if (recursive) removed += RemoveStaleTemporaryFiles(path, marker, true);
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) continue;
+    const pid_t writer = writer_of(name, marker);
+    if (writer == 0 || still_runs(writer)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 }  // namespace velk

@@ -2,6 +2,8 @@
 // Whole-file reads and atomic whole-file writes.
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -41,5 +43,16 @@ std::optional<Bytes> read_file_settled(const Text& path, std::size_t max_bytes =
 // missing folder) the old file is untouched, no temporary file is left and
 // the result is false. A replaced file keeps its permission bits.
 bool write_file(const Text& path, const Bytes& bytes);
+
+// What write_file's temporary names hold: <file>.tmp-<pid>-<n>.
+inline constexpr char kTemporaryMarker[] = ".tmp-";
+
+// The temporary files that a killed run left behind (kill -9, a crash, a
+// power cut between the write and the rename): regular files in `folder`
+// (a file system path; its sub-folders too when `recursive`) named
+// <name><marker><pid> or <name><marker><pid>-<n>, where no process <pid>
+// runs any more. Removes them and returns how many; names of any other
+// form, live writers' files, links and folders are left alone.
+int RemoveStaleTemporaryFiles(const std::string& folder, std::string_view marker, bool recursive = false);
 
 }  // namespace velk

@@ -3,6 +3,8 @@
 // button does.
 #include <memory>
 
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "setup/install_run.h"
 #include "setup/install_window.h"
 #include "setup/payload_blob.h"
@@ -12,6 +14,8 @@
 int main() {
   using namespace velk;
   Installer() = ProgramInstallerSetup(EmbeddedPayload());
+  // The archive's temporary file of a run killed while writing it.
+  RemoveStaleTemporaryFiles(native_path(Installer().run_directory), kTemporaryMarker);
   tk::App app(std::make_unique<tk::GtkBackend>());
   app.set_main_window(InstallWindowDef());
   app.show(InstallWindowDef());

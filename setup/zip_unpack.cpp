@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace velk {
 namespace {
@@ -113,7 +114,7 @@ bool extract_current(void* zip, const fs::path& path, uint64_t cap, bool executa
     error = "cannot open entry " + path.filename().string();
     return false;
   }
-  const fs::path temporary = path.string() + ".velk-part-" + std::to_string(::getpid());
+  const fs::path temporary = path.string() + kUnpackMarker + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, executable ? 0755 : 0644);
   if (fd < 0) {
     unzCloseCurrentFile(zip);
@@ -187,6 +188,8 @@ UnpackResult UnpackArchive(const std::string& archive, const std::string& target
     result.error = "cannot create the folder " + target;
     return result;
   }
+  // What an unpack killed in the middle left (a 10 MB program half written).
+  RemoveStaleTemporaryFiles(target, kUnpackMarker, true);
   int status = unzGoToFirstFile(zip.get());
   for (std::size_t i = 0; i < entries.size() && status == UNZ_OK; ++i, status = unzGoToNextFile(zip.get())) {
     const Entry& e = entries[i];

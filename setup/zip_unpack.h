@@ -28,6 +28,10 @@ struct UnpackResult {
   std::string error;  // why it stopped (ASCII, for the log)
 };
 
+// What an entry's temporary file is called while it is written:
+// <file>.velk-part-<pid>. An unpack removes those that a killed run left.
+inline constexpr char kUnpackMarker[] = ".velk-part-";
+
 // Unpacks `archive` (a file system path) into `target` (a folder path,
 // created with its parents when missing). `keep_existing` is asked for
 // every file entry's name (UTF-8, '/'-separated, relative): true leaves an

@@ -1,6 +1,10 @@
 #include "shell/shared_state.h"
 
+#include <string>
 #include <utility>
+
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace velk {
 
@@ -46,6 +50,12 @@ void ExitCleanup() {
   for (PublishedText& t : VideoTexts.QuickLink) t.set(Text());
   ReleaseScraperPatterns(Patterns);
   SuggestionPicking = BarSuggestionPicking = 0;
+}
+
+void RemoveDebrisOfKilledRuns() {
+  const std::string folder = native_path(run_directory());
+  RemoveStaleTemporaryFiles(folder, kTemporaryMarker);
+  RemoveStaleTemporaryFiles(folder + "/icon", kTemporaryMarker);
 }
 
 }  // namespace velk

@@ -55,4 +55,9 @@ extern VideoPanelTexts VideoTexts;
 // Releases every shared text and the compiled patterns (the exit routine).
 void ExitCleanup();
 
+// Before the home window: removes the temporary files that a run killed in
+// the middle of a settings write left in the run directory and its icon
+// folder (a skin save, a site pick), and nothing else.
+void RemoveDebrisOfKilledRuns();
+
 }  // namespace velk

@@ -20,6 +20,8 @@ int main() {
     // Nothing relies on the current directory; every path is built from the
     // run directory.
   }
+  // Temporary files of a run killed in the middle of a settings write.
+  RemoveDebrisOfKilledRuns();
   // 2. LinkRegex and the three patterns exist (empty) as process-wide state.
   // 3. The exit routine.
   app.set_exit_routine(ExitCleanup);

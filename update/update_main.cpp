@@ -4,6 +4,8 @@
 #include <csignal>
 #include <memory>
 
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/gtk_backend.h"
 #include "update/update_run.h"
@@ -14,6 +16,9 @@ int main() {
   // A file-size limit then fails the write (EFBIG), which the window
   // reports, instead of ending the updater without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Temporary files of a run killed in the middle of a write (the partial
+  // download itself stays: the next run resumes it).
+  RemoveStaleTemporaryFiles(native_path(run_directory()), kTemporaryMarker);
   tk::App app(std::make_unique<tk::GtkBackend>());
   app.set_main_window(UpdaterWindowDef());
   tk::Form& window = app.show(UpdaterWindowDef());

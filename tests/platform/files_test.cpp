@@ -17,6 +17,7 @@
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "tests/support/ended_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace velk {
@@ -212,6 +213,38 @@ TEST_F(FailedWrite, ReadOnlyFolder) {
   ::chmod(dir_.native().c_str(), 0755);
   EXPECT_FALSE(written);
   ExpectOldFileIntact();
+}
+
+// What a killed writer left is removed; what a live one writes, names of
+// another form, links and folders are not.
+TEST(Files, OnlyTheTemporaryFilesOfEndedWritersAreRemoved) {
+  test::TempDir dir;
+  const std::string d = dir.native();
+  const std::string dead = std::to_string(test::pid_of_an_ended_process());
+  const std::string live = std::to_string(::getpid());
+  fs::create_directories(d + "/icon");
+  fs::create_directories(d + "/velkZui.t.tmp-" + dead + "-0.d");
+  const std::vector<std::string> removed = {"velkZui.t.tmp-" + dead + "-0", "velkEc.ec.tmp-" + dead + "-17",
+                                            "icon/tile.gif.tmp-" + dead + "-2"};
+  const std::vector<std::string> kept = {
+      "velkZui.t",                          // the file itself
+      "velkZui.t.tmp-" + live + "-3",       // a writer that still runs
+      "notes.tmp-draft",                    // no process id
+      "notes.tmp-" + dead + "-x",           // no count after it
+      ".tmp-" + dead + "-0",                // no name before it
+      "velkZui.t.tmp-" + dead + "-0-old",   // more after it
+  };
+  for (const auto& name : removed) std::ofstream(d + "/" + name) << "half";
+  for (const auto& name : kept) std::ofstream(d + "/" + name) << "keep";
+  fs::create_symlink(d + "/velkZui.t", d + "/link.tmp-" + dead + "-0");
+  EXPECT_EQ(RemoveStaleTemporaryFiles(d, kTemporaryMarker), 2) << "the folder alone";
+  EXPECT_TRUE(fs::exists(d + "/icon/tile.gif.tmp-" + dead + "-2"));
+  EXPECT_EQ(RemoveStaleTemporaryFiles(d, kTemporaryMarker, true), 1) << "with its sub-folders";
+  for (const auto& name : removed) EXPECT_FALSE(fs::exists(d + "/" + name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(d + "/" + name)) << name;
+  EXPECT_TRUE(fs::is_symlink(d + "/link.tmp-" + dead + "-0"));
+  EXPECT_TRUE(fs::is_directory(d + "/velkZui.t.tmp-" + dead + "-0.d"));
+  EXPECT_EQ(RemoveStaleTemporaryFiles(d + "/missing", kTemporaryMarker), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/codepage.h"
+#include "tests/support/ended_process.h"
 #include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 
@@ -114,6 +115,23 @@ TEST_F(Unpack, AReadOnlyFileIsReplacedAndTheUsersFilesAreKept) {
   EXPECT_EQ(slurp(target() + "/velkEc.ec"), "[Marun]\r\n皮肤=皮肤4\r\n") << "the user's skin stays";
   EXPECT_EQ(slurp(target() + "/velkZui.t"), "shipped tiles") << "missing, so it comes from the payload";
   EXPECT_EQ(r.kept, 1);
+}
+
+TEST_F(Unpack, WhatAKilledUnpackLeftIsRemovedAndALiveOnesFilesAreNot) {
+  fs::create_directories(target() + "/EcVelk");
+  const std::string dead = std::to_string(test::pid_of_an_ended_process());
+  const std::string live = std::to_string(::getppid());  // runs as long as this test does
+  std::ofstream(target() + "/EcVelk/VelkUpdate.velk-part-" + dead) << std::string(4096, 'x');
+  std::ofstream(target() + "/Velk.velk-part-" + dead) << "half a program";
+  std::ofstream(target() + "/Velk.velk-part-" + live) << "another installer at work";
+  std::ofstream(target() + "/notes.velk-part-draft") << "not ours";
+  write_zip(archive(), {{"Velk", "program"}});
+  const UnpackResult r = UnpackArchive(archive(), target());
+  ASSERT_TRUE(r.ok) << r.error;
+  std::set<std::string> left;
+  for (const std::string& p : everything())
+    if (p.find(".velk-part-") != std::string::npos) left.insert(p);
+  EXPECT_EQ(left, (std::set<std::string>{"install/qz7/Velk.velk-part-" + live, "install/qz7/notes.velk-part-draft"}));
 }
 
 TEST_F(Unpack, HostileOrDamagedArchivesAreRefused) {

@@ -16,7 +16,9 @@
 
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "shell/shared_state.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/ended_process.h"
 #include "windows/site_directory.h"
 #include "windows/site_picker_window.h"
 
@@ -312,6 +314,22 @@ TEST_F(SitePicker, TheCloseButtonArmsTheHintTimerAndReopeningStartsOnTheFirstPag
   });
   press(home["图片框3"]);
   EXPECT_EQ(page_on_reopening, 0);
+}
+
+// A pick or a skin save killed between its write and its rename leaves a
+// temporary file; the next start removes it, and nothing else.
+TEST_F(SitePicker, TheNextStartRemovesWhatAKilledSaveLeft) {
+  const std::string dead = std::to_string(test::pid_of_an_ended_process());
+  const std::string tiles_left = native("\\velkZui.t") + ".tmp-" + dead + "-0";
+  const std::string picture_left = native("\\icon\\标签7.gif") + ".tmp-" + dead + "-1";
+  const std::string skin_left = native("\\velkEc.ec") + ".tmp-" + dead + "-2";
+  const std::string live = native("\\velkZui.t") + ".tmp-" + std::to_string(::getpid()) + "-9";
+  for (const auto& path : {tiles_left, picture_left, skin_left, live}) std::ofstream(path) << "half";
+  const Bytes tiles = read_file(dir_.text() + "\\velkZui.t");
+  RemoveDebrisOfKilledRuns();
+  for (const auto& path : {tiles_left, picture_left, skin_left}) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_TRUE(std::filesystem::exists(live)) << "a running Velk's write";
+  EXPECT_EQ(read_file(dir_.text() + "\\velkZui.t"), tiles);
 }
 
 }  // namespace
