@@ -193,6 +193,12 @@ const FormDef& SearchBarWindowDef() {
   return def;
 }
 
-Form& ShowSearchBar() { return app().show(SearchBarWindowDef()); }
+Form& ShowSearchBar() {
+  Form& bar = app().show(SearchBarWindowDef());
+  // A close armed when the logo brought the home window back must not undo
+  // this showing: the user would be left with no window at all.
+  bar["时钟2"].set_timer_period(0);
+  return bar;
+}
 
 }  // namespace velk

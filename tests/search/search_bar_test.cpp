@@ -137,6 +137,22 @@ TEST_F(SearchBar, TheLogoBringsTheHomeWindowBackAndTheBarGoesASecondLater) {
   EXPECT_TRUE(home().visible());
 }
 
+// The bar button pressed again within the second the bar has left: the bar
+// shows, and the close armed by its logo does not take it away.
+TEST_F(SearchBar, AShowingWithinTheSecondAfterTheLogoIsNotUndoneByItsClose) {
+  backend().mouse = {1700, 900};
+  Form& bar = open_bar();
+  click(bar["图形按钮1"]);
+  app().wait_ms(500);
+  click(home()["图形按钮16"]);
+  ASSERT_EQ(this->bar(), &bar) << "the open bar is shown again";
+  app().wait_ms(2000);
+  app().process_pending();
+  ASSERT_TRUE(app().is_open(SearchBarWindowDef())) << "the bar closed: no window left";
+  EXPECT_TRUE(bar.visible());
+  EXPECT_FALSE(home().visible());
+}
+
 TEST_F(SearchBar, EachShowingAfterACloseStartsAfreshOnBaiduWithAnEmptyBox) {
   backend().mouse = {1700, 900};
   Form& bar = open_bar();
