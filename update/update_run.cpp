@@ -1,8 +1,11 @@
 #include "update/update_run.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -146,6 +149,15 @@ void remove_file(const Text& path) { std::remove(native_path(path).c_str()); }
 
 }  // namespace
 
+UpdaterLock::UpdaterLock(const Text& folder) {
+  fd_ = ::open(native_path(folder + "\\VelkUpdate.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+UpdaterLock::~UpdaterLock() {
+  if (fd_ >= 0) ::close(fd_);  // lets the lock go
+}
+
 UpdaterSetup DefaultUpdaterSetup() {
   UpdaterSetup setup;
   setup.vendor = endpoint("vendor");
@@ -155,6 +167,8 @@ UpdaterSetup DefaultUpdaterSetup() {
 }
 
 UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSetup& setup) {
+  const UpdaterLock lock(setup.folder);
+  if (!lock.held()) return refuse(worker, window, kAnotherUpdaterText, "another updater is running");
   show_status(worker, window, kConnectingText);
   const Bytes key = read_file(setup.folder + "\\update-key.pem", kMaxManifestBytes);
   if (key.empty()) return refuse(worker, window, kNoKeyText, "no update-key.pem beside the updater");

@@ -31,9 +31,27 @@ UpdaterSetup DefaultUpdaterSetup();
 
 enum class UpdateOutcome { started, refused };
 
+// One updater at a time: two would write the same partial file. The lock
+// is the file VelkUpdate.lock in the updater's folder, held (flock) for the
+// life of this object; the system lets it go when the process ends, however
+// it ends.
+class UpdaterLock {
+ public:
+  explicit UpdaterLock(const Text& folder);
+  ~UpdaterLock();
+  UpdaterLock(const UpdaterLock&) = delete;
+  UpdaterLock& operator=(const UpdaterLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
 UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSetup& setup);
 
 // What the window says when it cannot go on.
+inline constexpr const char* kAnotherUpdaterText = "另一个升级程序正在运行，请等待它完成";
 inline constexpr const char* kNoKeyText = "找不到更新所需的公钥文件，无法验证更新";
 inline constexpr const char* kNoNetworkText = "无法连接更新服务器，请检查网络后再试";
 inline constexpr const char* kNoManifestText = "服务器上没有找到更新信息，请稍后再试";

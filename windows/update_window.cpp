@@ -39,8 +39,10 @@ void on_时钟1_fired(EventArgs& e) {
 }
 
 // The updater takes over; this program ends five seconds later, whether or
-// not the updater could be started.
-void on_图形按钮2_clicked(EventArgs&) {
+// not the updater could be started. Presses during those seconds start no
+// second updater.
+void on_图形按钮2_clicked(EventArgs& e) {
+  e.control.set_disabled(true);
   run_program(run_directory() + "\\EcVelk\\VelkUpdate.exe");
   app().wait_ms(5000);
   app().exit_program(0);

@@ -140,6 +140,29 @@ TEST_F(Dialogs, TheUpgradeStartsTheUpdaterAndEndsFiveSecondsLater) {
       ::testing::ExitedWithCode(0), "ended 5000 ms after the click, updater started");
 }
 
+TEST_F(Dialogs, PressesDuringTheFiveSecondsStartNoSecondUpdater) {
+  version_page("2.1");
+  const std::string starts = dir_.native() + "/updater-starts";
+  std::filesystem::create_directories(native("\\EcVelk"));
+  write_run_file("\\EcVelk\\VelkUpdate", "#!/bin/sh\necho started >> '" + starts + "'\n");
+  std::filesystem::permissions(native("\\EcVelk\\VelkUpdate"), std::filesystem::perms::owner_all);
+  EXPECT_EXIT(
+      {
+        start();
+        for (int at : {15500, 16500, 18000}) after(at, [&] { click((*update())["图形按钮2"]); });
+        app().set_exit_routine([&] {
+          std::this_thread::sleep_for(std::chrono::seconds(1));  // real time for the updaters to write
+          std::ifstream in(starts);
+          int lines = 0;
+          for (std::string line; std::getline(in, line);) ++lines;
+          std::fprintf(stderr, "updaters started: %d\n", lines);
+        });
+        app().wait_ms(30000);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "updaters started: 1\n");
+}
+
 TEST_F(Dialogs, AMissingUpdaterStillEndsTheProgram) {
   version_page("2.1");
   EXPECT_EXIT(

@@ -323,6 +323,22 @@ TEST_F(Update, AFolderTheUserCannotWriteIsSaidAsSuch) {
       ::testing::ExitedWithCode(0), "status=read-only partial=0\n");
 }
 
+TEST_F(Update, OneUpdaterAtATime) {
+  publish({});
+  {
+    const UpdaterLock first(dir_.path("EcVelk"));  // another updater holds it
+    ASSERT_TRUE(first.held());
+    EXPECT_FALSE(UpdaterLock(dir_.path("EcVelk")).held());
+    EXPECT_EQ(run(), UpdateOutcome::refused);
+    EXPECT_EQ(status(), kAnotherUpdaterText);
+    EXPECT_EQ(server_.request_count("/update/latest.ini"), 0u);
+    EXPECT_FALSE(fs::exists(folder() + "/VelkSetup.partial"));
+  }
+  // Once it has ended, the next one runs.
+  EXPECT_EQ(run(), UpdateOutcome::started);
+  EXPECT_TRUE(installer_runs_soon());
+}
+
 TEST_F(Update, ACutDownloadIsResumedByTheNextRun) {
   publish({});
   HttpReply cut = HttpReply::half_body(installer_);
