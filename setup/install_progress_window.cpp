@@ -17,6 +17,7 @@ namespace {
 // Where the installation stands; one installation runs at a time.
 struct Progress {
   Text folder;              // the folder box's text when Install was pressed
+  bool unpacking = false;   // the worker writes the files
   bool unpacked = false;    // the archive is unpacked and deleted
   bool failed = false;
   bool mark_passed = false; // the 15-second mark has come
@@ -57,6 +58,7 @@ void finish(Form& w) {
 
 // The worker's report, on the GUI thread.
 void unpacking_ended(Form& w, const UnpackResult& result) {
+  progress.unpacking = false;
   if (!result.ok) {
     show_failure(w, "the installation failed: " + result.error);
     return;
@@ -93,6 +95,7 @@ void on_created(EventArgs& e) {
     return;
   }
   installed_without_shortcut.clear();
+  progress.unpacking = true;
   app().start_worker([window = w.id(), folder = progress.folder](Worker& worker) { install(worker, window, folder); });
 }
 
@@ -102,6 +105,14 @@ void on_时钟2_timer(EventArgs& e) {
   e.form["时钟2"].set_timer_period(0);
   progress.mark_passed = true;
   if (progress.unpacked) finish(e.form);
+}
+
+// The desktop's close (the window manager's button, Alt+F4) while the
+// files are being written is refused: the first window would come back
+// with the unpack still running, and a second Install would start a second
+// one over the same files.
+void on_close_requested(EventArgs& e) {
+  if (progress.unpacking) e.allow = false;
 }
 
 // After a failure, a press on the picture goes back to the first window.
@@ -121,6 +132,7 @@ FormDef make_install_progress_window() {
       },
       {
           {"", Event::Created, on_created},
+          {"", Event::CloseRequested, on_close_requested},
           {"时钟2", Event::TimerFired, on_时钟2_timer},
           {"图片框1", Event::Clicked, on_图片框1_clicked},
       },

@@ -110,11 +110,13 @@ void App::show_modal(const FormDef& def) {
                      modal_stack_.end());
 }
 
-void App::close(Form& form) {
+void App::close(Form& form) { close_after_depth(form, dispatch_depth_); }
+
+void App::close_after_depth(Form& form, int depth) {
   if (!form.is_open()) return;
   for (auto& r : close_requests_)
     if (r.form == &form) return;
-  close_requests_.push_back({&form, dispatch_depth_});
+  close_requests_.push_back({&form, depth});
   backend_->wake();
 }
 

@@ -115,7 +115,8 @@ class App {
   void window_focus(Form& form, bool gained);
   // The user moved the window (dragging) to this screen place.
   void window_moved(Form& form, Point screen_place);
-  // The window system asked to close the window.
+  // The window system asked to close the window: it closes unless a
+  // handler of its CloseRequested event refuses.
   void window_close_requested(Form& form);
   // The topmost control that takes input at `p`, or nullptr for the window.
   Control* hit_test(Form& form, Point p) const;
@@ -129,6 +130,8 @@ class App {
  private:
   friend class Worker;
   Form& open(const FormDef& def, bool modal);
+  // Queues the close, done once the dispatch depth is below `depth`.
+  void close_after_depth(Form& form, int depth);
   // Any thread: runs `work` on the GUI thread, in the order handed over.
   void post(std::function<void()> work);
   // Any thread: runs `work` on the GUI thread and waits for it.

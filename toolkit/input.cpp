@@ -133,7 +133,15 @@ void App::window_moved(Form& form, Point screen_place) {
   form.window().backend_set_rect(r);
 }
 
-void App::window_close_requested(Form& form) { close(form); }
+void App::window_close_requested(Form& form) {
+  if (!form.is_open()) return;
+  EventArgs args{form, form.window(), Event::CloseRequested};
+  dispatch(args);
+  // No handler of the program asked for it: it goes at the next turn of
+  // the loop, a modal window's loop included (which runs inside the
+  // handler that opened it).
+  if (args.allow) close_after_depth(form, dispatch_depth_ + 1);
+}
 
 void DragWindowOnPress(EventArgs& e) {
   app().send_message(e.form.window(), msg::kNcLeftButtonDown, msg::kHtCaption, 0);

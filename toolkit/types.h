@@ -47,6 +47,7 @@ enum class Event {
   TimerFired,      // timer: its periodic event
   Feedback,        // label: window message 0x8075 with wparam, lparam
   NewWindow,       // web view: set `allow` false to forbid the new window
+  CloseRequested,  // window: the desktop asks it to close; `allow` false refuses
 };
 
 // Windows virtual-key codes used by the handlers.
@@ -108,7 +109,7 @@ struct EventArgs {
   int index = -1;
   intptr_t wparam = 0;
   intptr_t lparam = 0;
-  bool allow = true;  // NewWindow: false forbids it
+  bool allow = true;  // NewWindow, CloseRequested: false forbids it
   Text address{};     // NewWindow: the address the page asked for (may be empty)
 };
 

@@ -286,6 +286,33 @@ TEST_F(Installer, AShortcutThatCannotBeMadeIsSaidAsSuchAndASecondTryMakesOnlyThe
   EXPECT_FALSE(fs::exists(archive()));
 }
 
+// The window manager's close while the files are written is refused, so no
+// second Install can start a second unpack; the install then completes.
+TEST_F(Installer, TheDesktopsCloseIsRefusedWhileTheFilesAreWritten) {
+  EXPECT_EXIT(
+      {
+        Form& w = open();
+        set_folder(w, target());
+        app().start_worker([this, first = w.id()](Worker& worker) {
+          worker.wait_ms(100);  // in the 300 ms before the unpack
+          worker.call(first, [this](Form&) {
+            if (Form* progress = app().find(InstallProgressWindowDef())) app().window_close_requested(*progress);
+            return 0;
+          });
+          worker.wait_ms(100);
+          worker.call(first, [this](Form& install_window) {
+            std::fprintf(stderr, "progress open %d, first window shown %d\n",
+                         app().is_open(InstallProgressWindowDef()), install_window.window().visible());
+            return 0;
+          });
+        });
+        press_install(w);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "progress open 1, first window shown 0\n");
+  EXPECT_TRUE(fs::exists(shortcut()));
+}
+
 // These two start workers in the test process itself, so they come after
 // every test that forks a child (a child forked from a process that has run
 // threads cannot start its own under ThreadSanitizer).

@@ -192,6 +192,41 @@ TEST_F(EventLoop, ModalDialogReturnsWhenItClosesAndBlocksOtherWindows) {
   EXPECT_EQ(main_clicks, 1);
 }
 
+// The desktop's close (the window manager's button) of a modal dialog
+// opened by a click: it arrives while the click's handler is still running
+// the dialog's loop, and closes the dialog at once, unless the dialog's
+// CloseRequested handler refuses.
+TEST_F(EventLoop, TheDesktopsCloseOfAModalDialogClosesItUnlessItRefuses) {
+  for (const bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "refused" : "allowed");
+    Form& main = app().show(timer_form());
+    static FormDef& dialog = const_cast<FormDef&>(dialog_form());
+    dialog.bindings = {
+        {"", Event::Created, [](EventArgs& a) { a.form["时钟"].set_timer_period(3000); }},
+        {"", Event::CloseRequested, [refuse](EventArgs& a) { a.allow = !refuse; }},
+        {"时钟", Event::TimerFired, [](EventArgs& a) { tk::app().close(a.form); }},
+    };
+    int64_t returned_at = -1;
+    main.bind("按钮", Event::Clicked, [&](EventArgs&) {
+      app().start_worker([window = main.id()](Worker& worker) {
+        worker.wait_ms(500);
+        worker.call(window, [](Form&) {
+          if (Form* d = tk::app().find(dialog_form())) tk::app().window_close_requested(*d);
+          return 0;
+        });
+      });
+      const int64_t opened = app().now_ms();
+      app().show_modal(dialog);
+      returned_at = app().now_ms() - opened;
+    });
+    click(main["按钮"]);
+    app().wait_for_workers();
+    EXPECT_EQ(returned_at, refuse ? 3000 : 500);
+    app().close(main);
+    app().process_pending();
+  }
+}
+
 // A timer of the main window fires inside the dialog's loop and waits there
 // (a rotation's nested wait); the dialog closes during that wait. Its loop
 // cannot return before the wait ends, but the main window takes input again
