@@ -114,8 +114,13 @@ void App::close(Form& form) { close_after_depth(form, dispatch_depth_); }
 
 void App::close_after_depth(Form& form, int depth) {
   if (!form.is_open()) return;
-  for (auto& r : close_requests_)
-    if (r.form == &form) return;
+  for (auto& r : close_requests_) {
+    if (r.form != &form) continue;
+    // Asked for again from deeper down: it goes as soon as either allows.
+    r.depth = std::max(r.depth, depth);
+    backend_->wake();
+    return;
+  }
   close_requests_.push_back({&form, depth});
   backend_->wake();
 }

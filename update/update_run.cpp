@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/endpoints.h"
 #include "platform/files.h"
@@ -151,7 +152,15 @@ void remove_file(const Text& path) { std::remove(native_path(path).c_str()); }
 
 UpdaterLock::UpdaterLock(const Text& folder) {
   fd_ = ::open(native_path(folder + "\\VelkUpdate.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  if (fd_ < 0) {
+    error_number_ = errno;
+    return;
+  }
+  held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  if (!held_) {
+    error_number_ = errno;
+    busy_ = errno == EWOULDBLOCK;
+  }
 }
 
 UpdaterLock::~UpdaterLock() {
@@ -168,7 +177,11 @@ UpdaterSetup DefaultUpdaterSetup() {
 
 UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSetup& setup) {
   const UpdaterLock lock(setup.folder);
-  if (!lock.held()) return refuse(worker, window, kAnotherUpdaterText, "another updater is running");
+  if (lock.busy()) return refuse(worker, window, kAnotherUpdaterText, "another updater is running");
+  if (!lock.held()) {
+    return refuse(worker, window, disk_refusal(lock.error_number()),
+                  std::string("cannot write in the update folder: ") + std::strerror(lock.error_number()));
+  }
   show_status(worker, window, kConnectingText);
   const Bytes key = read_file(setup.folder + "\\update-key.pem", kMaxManifestBytes);
   if (key.empty()) return refuse(worker, window, kNoKeyText, "no update-key.pem beside the updater");

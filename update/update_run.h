@@ -42,10 +42,16 @@ class UpdaterLock {
   UpdaterLock(const UpdaterLock&) = delete;
   UpdaterLock& operator=(const UpdaterLock&) = delete;
   bool held() const { return held_; }
+  // Not held: another updater holds it (true), or the lock file could not
+  // be made (the folder cannot be written): `error_number` says why.
+  bool busy() const { return busy_; }
+  int error_number() const { return error_number_; }
 
  private:
   int fd_ = -1;
   bool held_ = false;
+  bool busy_ = false;
+  int error_number_ = 0;
 };
 
 UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSetup& setup);
