@@ -137,6 +137,14 @@ void NativeWidgets::place_window(FormView& fv) {
     velk_box_set_size(VELK_BOX(root->outer), w.width(), w.height());
     gtk_fixed_move(GTK_FIXED(fv.frame), root->outer, -fv.clip.x, -fv.clip.y);
   }
+  // mutter makes an undecorated window the size of the monitor full screen
+  // by itself ("legacy full screen"), and a full-screen window keeps the
+  // monitor's size: the browser window could not follow a panel that comes
+  // later. Asked for any other size, it leaves that state first.
+  if (GdkWindow* native = gtk_widget_get_window(fv.window);
+      native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN) &&
+      (shown.width != screen_rect().width || shown.height != screen_rect().height))
+    gtk_window_unfullscreen(GTK_WINDOW(fv.window));
   velk_box_set_size(VELK_BOX(fv.frame), width, height);
   gtk_window_set_default_size(GTK_WINDOW(fv.window), width, height);
   gtk_window_resize(GTK_WINDOW(fv.window), width, height);
@@ -176,3 +184,4 @@ void NativeWidgets::apply_shape(FormView& fv) {
 }
 
 }  // namespace velk::tk
+
