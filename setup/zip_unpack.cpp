@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,7 @@ bool is_symlink(const unz_file_info64& info) {
 // Every entry checked, or the reason the archive is refused.
 bool list_entries(void* zip, const UnpackLimits& limits, std::vector<Entry>& entries, std::string& error) {
   uint64_t total = 0;
+  std::map<std::string, bool> kinds;  // name: a folder
   int status = unzGoToFirstFile(zip);
   while (status == UNZ_OK) {
     unz_file_info64 info{};
@@ -92,9 +94,21 @@ bool list_entries(void* zip, const UnpackLimits& limits, std::vector<Entry>& ent
       error = "entry '" + e.name + "' claims " + std::to_string(info.uncompressed_size) + " bytes";
       return false;
     }
+    if (info.uncompressed_size >= limits.ratio_from_bytes &&
+        info.uncompressed_size / limits.max_ratio > info.compressed_size) {
+      error = "entry '" + e.name + "' claims " + std::to_string(info.uncompressed_size) + " bytes from " +
+              std::to_string(info.compressed_size) + " (a bomb)";
+      return false;
+    }
     total += info.uncompressed_size;
     if (total > limits.max_total_bytes || static_cast<int>(entries.size()) >= limits.max_entries) {
       error = "the archive is larger than any payload of ours";
+      return false;
+    }
+    // A folder may be named twice; a file never, nor a file and a folder.
+    const auto [seen, fresh] = kinds.emplace(e.name, e.folder);
+    if (!fresh && !(seen->second && e.folder)) {
+      error = "entry '" + e.name + "' is in the archive twice";
       return false;
     }
     entries.push_back(std::move(e));
@@ -107,6 +121,22 @@ bool list_entries(void* zip, const UnpackLimits& limits, std::vector<Entry>& ent
   return true;
 }
 
+// The first part of `name` below `target` that is a symbolic link already
+// there (a write would go where it points), or empty.
+std::string link_on_the_way(const std::string& target, const std::string& name) {
+  std::string path = target;
+  std::size_t at = 0;
+  while (at <= name.size()) {
+    const std::size_t end = std::min(name.find('/', at), name.size());
+    path += "/" + name.substr(at, end - at);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};  // nothing there yet, nor below
+    if (S_ISLNK(info.st_mode)) return path;
+    at = end + 1;
+  }
+  return {};
+}
+
 // The current entry's bytes into `path` by way of a temporary file in the
 // same folder, renamed over it; false with the reason.
 bool extract_current(void* zip, const fs::path& path, uint64_t cap, bool executable, std::string& error) {
@@ -115,7 +145,11 @@ bool extract_current(void* zip, const fs::path& path, uint64_t cap, bool executa
     return false;
   }
   const fs::path temporary = path.string() + kUnpackMarker + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, executable ? 0755 : 0644);
+  // A new file of our own: never one that stands there, nor a link.
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temporary.c_str(), flags, executable ? 0755 : 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+    fd = ::open(temporary.c_str(), flags, executable ? 0755 : 0644);
   if (fd < 0) {
     unzCloseCurrentFile(zip);
     error = "cannot write " + temporary.string();
@@ -187,6 +221,12 @@ UnpackResult UnpackArchive(const std::string& archive, const std::string& target
   if (!fs::is_directory(target)) {
     result.error = "cannot create the folder " + target;
     return result;
+  }
+  for (const Entry& e : entries) {
+    if (const std::string link = link_on_the_way(target, e.name); !link.empty()) {
+      result.error = "entry '" + e.name + "' would be written through the symbolic link " + link;
+      return result;
+    }
   }
   // What an unpack killed in the middle left (a 10 MB program half written).
   RemoveStaleTemporaryFiles(target, kUnpackMarker, true);

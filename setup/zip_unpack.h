@@ -18,8 +18,12 @@ namespace velk {
 
 struct UnpackLimits {
   uint64_t max_entry_bytes = uint64_t{512} << 20;
-  uint64_t max_total_bytes = uint64_t{2} << 30;
+  uint64_t max_total_bytes = uint64_t{1} << 30;
   int max_entries = 100000;
+  // An entry of at least `ratio_from_bytes` that claims more than this
+  // many times its packed size is a bomb, not a program of ours.
+  uint64_t max_ratio = 100;
+  uint64_t ratio_from_bytes = uint64_t{1} << 20;
 };
 
 struct UnpackResult {
@@ -33,7 +37,10 @@ struct UnpackResult {
 inline constexpr char kUnpackMarker[] = ".velk-part-";
 
 // Unpacks `archive` (a file system path) into `target` (a folder path,
-// created with its parents when missing). `keep_existing` is asked for
+// created with its parents when missing). Refused whole, before anything is
+// written: a name twice (after the GBK decoding and the separator rules),
+// sizes or a packing ratio past the limits, and a name that would write
+// through a symbolic link already standing in the target folder. `keep_existing` is asked for
 // every file entry's name (UTF-8, '/'-separated, relative): true leaves an
 // existing file of that name as it is (the user's settings of an earlier
 // installation). A CRC error or a damaged archive stops the unpacking with

@@ -32,6 +32,7 @@ struct ZipEntry {
   uint32_t unix_mode = 0;     // with version made by Unix: the mode in the attributes
   const char* password = nullptr;
   bool stored = false;        // method 0 instead of deflate
+  bool utf8 = false;          // the name is flagged as UTF-8
 };
 
 using test::slurp;
@@ -48,7 +49,7 @@ void write_zip(const std::string& path, const std::vector<ZipEntry>& entries) {
                                          : 0;
     ASSERT_EQ(zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                      e.password, crc, e.unix_mode ? (3 << 8) : 0, 0, 0),
+                                      e.password, crc, e.unix_mode ? (3 << 8) : 0, e.utf8 ? (1 << 11) : 0, 0),
               ZIP_OK);
     if (!e.data.empty()) {
       ASSERT_EQ(zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())), ZIP_OK);
@@ -134,6 +135,31 @@ TEST_F(Unpack, WhatAKilledUnpackLeftIsRemovedAndALiveOnesFilesAreNot) {
   EXPECT_EQ(left, (std::set<std::string>{"install/qz7/Velk.velk-part-" + live, "install/qz7/notes.velk-part-draft"}));
 }
 
+// A link already standing in the folder (planted, or left by the user)
+// would take the files elsewhere: the archive is refused before anything
+// is written, wherever on the way the link stands.
+TEST_F(Unpack, NoFileIsWrittenThroughALinkInTheFolder) {
+  const std::string elsewhere = dir_.native() + "/elsewhere";
+  for (const std::string& link : {std::string("icon"), std::string("icon/标签1.gif"), std::string("Velk")}) {
+    SCOPED_TRACE(link);
+    fs::remove_all(target());
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    fs::create_directories(target() + "/icon");
+    std::ofstream(elsewhere + "/file") << "theirs";
+    if (link == "icon") fs::remove_all(target() + "/icon");
+    fs::create_symlink(link == "icon" ? elsewhere : elsewhere + "/file", target() + "/" + gbk_to_utf8(link));
+    write_zip(archive(), {{"Velk", "program"}, {"icon/标签1.gif", "GIF89a"}});
+    const UnpackResult r = UnpackArchive(archive(), target());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("symbolic link"), std::string::npos) << r.error;
+    std::set<std::string> there;
+    for (const auto& e : fs::directory_iterator(elsewhere)) there.insert(e.path().filename().string());
+    EXPECT_EQ(there, std::set<std::string>{"file"});
+    EXPECT_EQ(slurp(elsewhere + "/file"), "theirs");
+  }
+}
+
 TEST_F(Unpack, HostileOrDamagedArchivesAreRefused) {
   const std::string big(64 * 1024, 'z');
   const struct {
@@ -150,6 +176,15 @@ TEST_F(Unpack, HostileOrDamagedArchivesAreRefused) {
       {"a backslash climbing out", {{"Velk", "p"}, {"..\\x", "evil"}}, nullptr, false, "outside the folder"},
       {"a symbolic link", {{"Velk", "p"}, {"link", "/etc/passwd", false, S_IFLNK | 0777}}, nullptr, false, "symbolic link"},
       {"an encrypted entry", {{"Velk", "p"}, {"secret", "data", false, 0, "password"}}, nullptr, false, "encrypted"},
+      {"a name twice", {{"Velk", "p"}, {"Velk", "evil"}}, nullptr, false, "twice"},
+      {"a name twice once the separators agree", {{"icon/a.gif", "p"}, {"icon\\a.gif", "evil"}}, nullptr, false,
+       "twice"},
+      {"a name twice once GBK is decoded", {{"标签.gif", "p"}, {"\xE6\xA0\x87\xE7\xAD\xBE.gif", "evil", false, 0,
+                                                                nullptr, false, true}},
+       nullptr, false, "twice"},
+      {"a file and a folder of one name", {{"icon", "p"}, {"icon/", "", true}}, nullptr, false, "twice"},
+      {"a packing ratio no program has (2 MB of zeros)", {{"Velk", "p"}, {"bomb", std::string(2 << 20, '\0')}},
+       nullptr, false, "a bomb"},
       {"an entry claiming 4 GB (the most a plain header can say)",
        {{"Velk", "p"}, {"huge", "small"}},
        [](std::string& b) {
