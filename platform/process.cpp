@@ -43,18 +43,12 @@ struct SpawnAttributes {
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 };
 
-}  // namespace
-
-bool run_program(const Text& path) {
-  std::string program = native_path(path);
-  if (ends_with_exe(program)) program.resize(program.size() - 4);
-  if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;
-
+bool spawn_detached(std::string program, const posix_spawn_file_actions_t* actions) {
   SpawnAttributes spawn;
   char* argv[] = {program.data(), nullptr};
   pid_t child = 0;
   // glibc's posix_spawn reports a failed exec as an error of its own.
-  if (posix_spawn(&child, program.c_str(), nullptr, &spawn.attributes, argv, environ) != 0) return false;
+  if (posix_spawn(&child, program.c_str(), actions, &spawn.attributes, argv, environ) != 0) return false;
 
   std::thread([child] {
     int status = 0;
@@ -62,6 +56,29 @@ bool run_program(const Text& path) {
     }
   }).detach();
   return true;
+}
+
+}  // namespace
+
+bool run_program(const Text& path) {
+  std::string program = native_path(path);
+  if (ends_with_exe(program)) program.resize(program.size() - 4);
+  if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;
+  return spawn_detached(program, nullptr);
+}
+
+bool run_program_from(int fd) {
+  if (fd < 0) return false;
+  // The child runs the file through its own copy of the descriptor (so an
+  // installer script's interpreter can open it too); nothing else of ours
+  // goes with it.
+  constexpr int kChildFd = 200;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, kChildFd);
+  const bool started = spawn_detached("/proc/self/fd/" + std::to_string(kChildFd), &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  return started;
 }
 
 }  // namespace velk

@@ -10,4 +10,10 @@ namespace velk {
 // executable). The child is reaped by a detached waiter, so no zombie stays.
 bool run_program(const Text& path);
 
+// Starts exactly the file open at `fd` (read-only, its execute bits set):
+// the file that was checked, whatever its name now names, and whatever its
+// name ends in. False when it cannot be started. The descriptor stays open
+// in the caller.
+bool run_program_from(int fd);
+
 }  // namespace velk

@@ -142,6 +142,13 @@ std::optional<ReleaseManifest> AcceptRelease(std::string_view ini, std::string_v
 std::string Sha256OfFile(const Text& path) {
   const int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::string();
+  std::string hex = Sha256OfDescriptor(fd);
+  ::close(fd);
+  return hex;
+}
+
+std::string Sha256OfDescriptor(int fd) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return std::string();
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
   std::string buffer(1 << 20, '\0');
@@ -154,7 +161,6 @@ std::string Sha256OfFile(const Text& path) {
     }
     ok = EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got)) == 1;
   }
-  ::close(fd);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!ok || EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::string();

@@ -46,6 +46,8 @@ std::optional<ReleaseManifest> AcceptRelease(std::string_view ini, std::string_v
 // The SHA-256 of the file at `path` (a program path, GBK) as 64 lower-case
 // hex digits; empty when it cannot be read.
 std::string Sha256OfFile(const Text& path);
+// The same for the whole file open at `fd`, read from its first byte.
+std::string Sha256OfDescriptor(int fd);
 
 // What the window says for each refusal.
 inline constexpr const char* kBadSignatureText = "更新信息的签名不对，为安全起见已停止更新";

@@ -232,20 +232,28 @@ UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSe
   reporter.bytes(release->size, true);
 
   show_status(worker, window, kVerifyingText);
-  if (Sha256OfFile(job.partial_path) != release->sha256) {
+  // The file is checked, made executable and started through one handle:
+  // what runs is exactly what was checked, whatever its name ends in (a
+  // name ending in ".exe" would otherwise start another file).
+  const int file = ::open(native_path(job.partial_path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0 || Sha256OfDescriptor(file) != release->sha256) {
+    if (file >= 0) ::close(file);
     // No resume can mend it: the next run starts from the first byte.
     remove_file(job.partial_path);
     remove_file(ValidatorPath(job.partial_path));
     return refuse(worker, window, kBadChecksumText, "checksum mismatch");
   }
   // Only a verified file becomes executable, and only under its final name.
-  if (::chmod(native_path(job.partial_path).c_str(), 0755) != 0 ||
+  if (::fchmod(file, 0755) != 0 ||
       std::rename(native_path(job.partial_path).c_str(), native_path(final_path).c_str()) != 0) {
+    ::close(file);
     return refuse(worker, window, kDiskErrorText, "cannot put the installer in place");
   }
   remove_file(ValidatorPath(job.partial_path));
   show_status(worker, window, kStartingText);
-  if (!run_program(final_path)) return refuse(worker, window, kCannotStartText, "the installer did not start");
+  const bool started = run_program_from(file);
+  ::close(file);
+  if (!started) return refuse(worker, window, kCannotStartText, "the installer did not start");
   return UpdateOutcome::started;
 }
 

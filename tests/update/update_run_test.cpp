@@ -82,18 +82,19 @@ class Update : public test::HeadlessTest {
     std::string size;    // empty: the installer's size
     std::string sha256;  // empty: the installer's checksum
     std::string signer = "vendor";
+    std::string file = "VelkSetup";
   };
   // Puts the manifest, its signature and the installer on the vendor site.
   void publish(const Release& r) {
     const std::string ini = "[update]\r\nversion=" + r.version + "\r\nsize=" +
                             (r.size.empty() ? std::to_string(installer_.size()) : r.size) + "\r\nsha256=" +
-                            (r.sha256.empty() ? sha256(installer_) : r.sha256) + "\r\nfile=VelkSetup\r\n";
+                            (r.sha256.empty() ? sha256(installer_) : r.sha256) + "\r\nfile=" + r.file + "\r\n";
     server_.on("/update/latest.ini", HttpReply::ok(ini, "text/plain"));
     server_.on("/update/latest.ini.sig", HttpReply::ok(sign(r.signer, ini), "application/octet-stream"));
-    serve_installer();
+    serve_installer(r.file);
   }
-  void serve_installer() {
-    server_.on("/update/VelkSetup",
+  void serve_installer(const std::string& file = "VelkSetup") {
+    server_.on("/update/" + file,
                [body = installer_](const RecordedRequest& r) { return HttpReply::ranged(r, body, "\"r21\""); });
   }
 
@@ -321,6 +322,22 @@ TEST_F(Update, AFolderTheUserCannotWriteIsSaidAsSuch) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "status=read-only partial=0\n");
+}
+
+// A release whose file name ends in ".exe": the verified file itself starts,
+// not a file of that name without ".exe" that someone put in the folder.
+TEST_F(Update, WhatStartsIsExactlyTheFileThatWasVerified) {
+  const std::string planted_mark = dir_.native() + "/planted-ran";
+  std::ofstream(folder() + "/VelkSetup") << "#!/bin/sh\ntouch '" << planted_mark << "'\n";
+  fs::permissions(folder() + "/VelkSetup", fs::perms::owner_all);
+  Release release;
+  release.file = "VelkSetup.exe";
+  publish(release);
+  EXPECT_EQ(run(), UpdateOutcome::started);
+  EXPECT_TRUE(installer_runs_soon());
+  app().run_until([] { return false; }, 500);
+  EXPECT_FALSE(fs::exists(planted_mark)) << "an unverified file was started";
+  EXPECT_EQ(slurp(folder() + "/VelkSetup.exe"), installer_);
 }
 
 TEST_F(Update, OneUpdaterAtATime) {
