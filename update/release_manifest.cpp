@@ -86,6 +86,27 @@ bool VerifyEd25519(std::string_view message, std::string_view signature, std::st
                           reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
 }
 
+namespace {
+
+// "YYYY-MM-DD" as the last second of that day (UTC), or nothing.
+std::optional<int64_t> end_of_day(const std::string& date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (date[i] < '0' || date[i] > '9') return std::nullopt;
+  const int year = std::stoi(date.substr(0, 4)), month = std::stoi(date.substr(5, 2)), day = std::stoi(date.substr(8, 2));
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return std::nullopt;
+  // Days since 1970-01-01 (the civil-calendar count, March-based years).
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = y / 400, year_of_era = y - era * 400;
+  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const int64_t days = int64_t{era} * 146097 + day_of_era - 719468;
+  return days * 86400 + 86399;
+}
+
+}  // namespace
+
 std::optional<ReleaseManifest> ParseReleaseManifest(std::string_view ini, uint64_t max_size, std::string& why) {
   const IniSnapshot manifest{Bytes(ini)};
   ReleaseManifest m;
@@ -115,7 +136,22 @@ std::optional<ReleaseManifest> ParseReleaseManifest(std::string_view ini, uint64
     why = "file '" + m.file + "' is not a plain file name";
     return std::nullopt;
   }
+  if (const Text expires = manifest.value("update", "expires"); !expires.empty()) {
+    const std::optional<int64_t> at = end_of_day(expires);
+    if (!at) {
+      why = "expires '" + expires + "' is not a date";
+      return std::nullopt;
+    }
+    m.expires_at = *at;
+  }
   return m;
+}
+
+Text StaleReleaseRefusal(const ReleaseManifest& m, int64_t now, const Text& highest_seen) {
+  if (m.expires_at != 0 && now > m.expires_at) return kExpiredText;
+  const std::optional<int> order = CompareVersions(m.version, highest_seen);
+  if (!highest_seen.empty() && order && *order < 0) return kReplayedText;
+  return Text();
 }
 
 std::optional<ReleaseManifest> AcceptRelease(std::string_view ini, std::string_view signature,

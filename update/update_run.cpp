@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/endpoints.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/version.h"
@@ -172,6 +174,7 @@ UpdaterSetup DefaultUpdaterSetup() {
   setup.vendor = endpoint("vendor");
   setup.folder = run_directory();
   setup.installed = kOwnVersion;
+  setup.now = static_cast<int64_t>(std::time(nullptr));
   return setup;
 }
 
@@ -200,6 +203,14 @@ UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSe
   const std::optional<ReleaseManifest> release =
       AcceptRelease(manifest.body, signature.body, key, setup.installed, setup.max_size, refusal);
   if (!release) return refuse(worker, window, refusal, "release refused");
+  const Text seen_file = setup.folder + kSeenFile;
+  const Text highest_seen = read_ini(seen_file, "update", "highest");
+  if (const Text stale = StaleReleaseRefusal(*release, setup.now, highest_seen); !stale.empty()) {
+    return refuse(worker, window, stale,
+                  "stale release " + release->version + " (highest seen " + highest_seen + ")");
+  }
+  if (highest_seen.empty() || CompareVersions(release->version, highest_seen).value_or(0) > 0)
+    write_ini(seen_file, "update", "highest", release->version);
 
   worker.update(window, [release = *release](tk::Form& w) {
     ShowStatus(w, "正在下载 Velk " + release.version + " 。。。");

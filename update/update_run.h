@@ -22,6 +22,7 @@ struct UpdaterSetup {
   // A dropped transfer is taken up again where it stopped; this many tries
   // in a row that bring next to nothing (less than 64 KB) end the run.
   int retries_without_progress = 4;
+  int64_t now = 0;  // the date (Unix seconds) against the manifest's expiry
   // Free space the download leaves on the disk, so that it never fills it.
   uint64_t disk_reserve = uint64_t{64} << 20;
 };
@@ -57,6 +58,9 @@ class UpdaterLock {
 UpdateOutcome RunUpdate(tk::Worker& worker, tk::WindowId window, const UpdaterSetup& setup);
 
 // What the window says when it cannot go on.
+// The highest version a valid manifest has announced, kept in the
+// updater's folder: a replayed older manifest is refused.
+inline constexpr const char* kSeenFile = "\\update-seen.ec";
 inline constexpr const char* kAnotherUpdaterText = "另一个升级程序正在运行，请等待它完成";
 inline constexpr const char* kNoKeyText = "找不到更新所需的公钥文件，无法验证更新";
 inline constexpr const char* kNoNetworkText = "无法连接更新服务器，请检查网络后再试";

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ctime>
 #include <sstream>
 
 #include "tests/support/temp_dir.h"
@@ -79,12 +80,49 @@ TEST(ReleaseManifest, TakesAWellFormedManifestAndRefusesEveryBadField) {
       {"file with a query", manifest("2.1", "10", kSha, "VelkSetup?x=1")},
       {"file with an escape", manifest("2.1", "10", kSha, "Velk%2FSetup")},
       {"no file", manifest("2.1", "10", kSha, "")},
+      {"expiry not a date", manifest("2.1", "10", kSha, "VelkSetup") + "expires=soon\r\n"},
+      {"expiry month 13", manifest("2.1", "10", kSha, "VelkSetup") + "expires=2027-13-01\r\n"},
+      {"expiry day 32", manifest("2.1", "10", kSha, "VelkSetup") + "expires=2027-01-32\r\n"},
+      {"expiry with a time", manifest("2.1", "10", kSha, "VelkSetup") + "expires=2027-01-01T00:00\r\n"},
   };
   for (const auto& r : refused) {
     why.clear();
     EXPECT_FALSE(ParseReleaseManifest(r.ini, kMaxSize, why)) << r.what;
     EXPECT_FALSE(why.empty()) << r.what;
   }
+}
+
+// The expiry is the end of its day, UTC; a manifest without one never
+// expires. A replayed older release is refused against the highest seen.
+TEST(ReleaseManifest, FreshnessByExpiryAndByTheHighestVersionSeen) {
+  std::string why;
+  const auto expiring = ParseReleaseManifest(manifest("2.1", "10", kSha, "VelkSetup") + "expires=2027-03-01\r\n",
+                                             kMaxSize, why);
+  ASSERT_TRUE(expiring) << why;
+  std::tm day{};
+  day.tm_year = 2027 - 1900;
+  day.tm_mon = 2;
+  day.tm_mday = 1;
+  const int64_t midnight = timegm(&day);
+  EXPECT_EQ(expiring->expires_at, midnight + 86399);
+  const auto lasting = ParseReleaseManifest(manifest("2.1", "10", kSha, "VelkSetup"), kMaxSize, why);
+  ASSERT_TRUE(lasting);
+  const struct {
+    const char* what;
+    const ReleaseManifest& release;
+    int64_t now;
+    Text highest_seen;
+    Text refusal;
+  } cases[] = {
+      {"the expiry day itself", *expiring, midnight + 86399, "", ""},
+      {"a second after it", *expiring, midnight + 86400, "", kExpiredText},
+      {"no expiry, years on", *lasting, midnight + 86400 * 3650, "", ""},
+      {"the version seen before", *lasting, 0, "2.1", ""},
+      {"older than seen", *lasting, 0, "2.2", kReplayedText},
+      {"older than seen, by a part", *lasting, 0, "2.1.1", kReplayedText},
+      {"newer than seen", *lasting, 0, "2.0.9", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StaleReleaseRefusal(c.release, c.now, c.highest_seen), c.refusal) << c.what;
 }
 
 // An Ed25519 key pair and signatures made by the openssl command.

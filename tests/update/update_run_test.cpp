@@ -83,12 +83,14 @@ class Update : public test::HeadlessTest {
     std::string sha256;  // empty: the installer's checksum
     std::string signer = "vendor";
     std::string file = "VelkSetup";
+    std::string expires = "";  // empty: none
   };
   // Puts the manifest, its signature and the installer on the vendor site.
   void publish(const Release& r) {
     const std::string ini = "[update]\r\nversion=" + r.version + "\r\nsize=" +
                             (r.size.empty() ? std::to_string(installer_.size()) : r.size) + "\r\nsha256=" +
-                            (r.sha256.empty() ? sha256(installer_) : r.sha256) + "\r\nfile=" + r.file + "\r\n";
+                            (r.sha256.empty() ? sha256(installer_) : r.sha256) + "\r\nfile=" + r.file + "\r\n" +
+                            (r.expires.empty() ? "" : "expires=" + r.expires + "\r\n");
     server_.on("/update/latest.ini", HttpReply::ok(ini, "text/plain"));
     server_.on("/update/latest.ini.sig", HttpReply::ok(sign(r.signer, ini), "application/octet-stream"));
     serve_installer(r.file);
@@ -338,6 +340,31 @@ TEST_F(Update, WhatStartsIsExactlyTheFileThatWasVerified) {
   app().run_until([] { return false; }, 500);
   EXPECT_FALSE(fs::exists(planted_mark)) << "an unverified file was started";
   EXPECT_EQ(slurp(folder() + "/VelkSetup.exe"), installer_);
+}
+
+TEST_F(Update, AReplayedOlderReleaseAndAnExpiredManifestAreRefused) {
+  Release newest;
+  newest.version = "2.2";
+  publish(newest);
+  EXPECT_EQ(run(), UpdateOutcome::started);
+  EXPECT_TRUE(installer_runs_soon());
+  fs::remove(folder() + "/VelkSetup");
+
+  // An attacker serves the older, validly signed 2.1 again.
+  publish({});
+  EXPECT_EQ(run(), UpdateOutcome::refused);
+  EXPECT_EQ(status(), kReplayedText);
+
+  // A manifest past its expiry, newer than any seen.
+  Release stale;
+  stale.version = "2.3";
+  stale.expires = "2026-01-31";
+  publish(stale);
+  UpdaterSetup s = setup();
+  s.now = 1780000000;  // 2026-05-28
+  EXPECT_EQ(run(s), UpdateOutcome::refused);
+  EXPECT_EQ(status(), kExpiredText);
+  EXPECT_EQ(server_.request_count("/update/VelkSetup"), 1u) << "only the first run downloaded";
 }
 
 TEST_F(Update, OneUpdaterAtATime) {
