@@ -1,5 +1,6 @@
 #include "setup/install_places.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,6 +84,36 @@ std::string DesktopEntryText(const std::string& program, const std::string& icon
          "Icon=" + escape_string(icon) + "\n"
          "Terminal=false\n"
          "Categories=Network;WebBrowser;\n";
+}
+
+bool IsPlainExecPath(const std::string& path) {
+  if (path.empty()) return false;
+  for (unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                       c == '.' || c == '_' || c == '+' || c == '-';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+std::string LauncherPath(const std::string& applications_folder, const std::string& program) {
+  // FNV-1a: one launcher per installation folder, the same on a second install.
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : program) hash = (hash ^ c) * 1099511628211ull;
+  char name[32];
+  std::snprintf(name, sizeof name, "launch-%016llx", static_cast<unsigned long long>(hash));
+  std::string data = applications_folder;
+  const std::size_t slash = data.rfind('/');
+  data = slash == std::string::npos || slash == 0 ? "/" : data.substr(0, slash);
+  return data + "/velk/" + name;
+}
+
+std::string LauncherText(const std::string& program) {
+  std::string quoted = "'";
+  for (char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  return "#!/bin/sh\n# Starts Velk, whose folder's name no desktop entry can hold as it is.\nexec " + quoted +
+         " \"$@\"\n";
 }
 
 }  // namespace velk

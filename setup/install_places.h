@@ -37,4 +37,16 @@ std::string QuoteExecArgument(const std::string& argument);
 // The whole Velk.desktop for a program at `program` with its icon at `icon`.
 std::string DesktopEntryText(const std::string& program, const std::string& icon);
 
+// Whether a path stands in an Exec line as it is, read alike by every
+// desktop: letters, digits and / . _ + - only. GLib, for one, refuses an
+// entry whose program path holds a (correctly doubled) percent sign.
+bool IsPlainExecPath(const std::string& path);
+
+// A launcher for a program whose path is not plain: a small shell script
+// that starts it, for an Exec line that needs no quoting. Its place beside
+// the applications menu (<applications>/../velk/launch-<hash of the
+// program's path>) and its text.
+std::string LauncherPath(const std::string& applications_folder, const std::string& program);
+std::string LauncherText(const std::string& program);
+
 }  // namespace velk

@@ -99,8 +99,16 @@ std::string ShortcutPath(const InstallerSetup& setup) { return setup.desktop_fol
 bool MakeShortcut(const InstallerSetup& setup, const Text& folder_box_text) {
   const std::string folder = InstallFolderPath(folder_box_text);
   if (folder.empty() || !fs::is_regular_file(folder + "/Velk")) return false;
-  const std::string entry = DesktopEntryText(folder + "/Velk", folder + "/EcVelk/velk.png");
+  // A folder name every desktop reads alike goes into the entry as it is;
+  // any other is started through a launcher whose path needs no quoting.
+  std::string program = folder + "/Velk";
   std::error_code ec;
+  if (!IsPlainExecPath(program)) {
+    const std::string launcher = LauncherPath(setup.applications_folder, program);
+    fs::create_directories(fs::path(launcher).parent_path(), ec);
+    if (IsPlainExecPath(launcher) && write_whole_file(launcher, LauncherText(program), 0755)) program = launcher;
+  }
+  const std::string entry = DesktopEntryText(program, folder + "/EcVelk/velk.png");
   fs::create_directories(setup.desktop_folder, ec);
   if (!write_whole_file(ShortcutPath(setup), entry, 0755)) return false;
   mark_trusted(ShortcutPath(setup));

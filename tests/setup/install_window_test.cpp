@@ -313,6 +313,26 @@ TEST_F(Installer, TheDesktopsCloseIsRefusedWhileTheFilesAreWritten) {
   EXPECT_TRUE(fs::exists(shortcut()));
 }
 
+// Whatever the install folder is called, the shortcut starts Velk when the
+// desktop launches it: GLib's own loader (gio launch, as GNOME does) takes
+// the entry and runs the program.
+TEST_F(Installer, TheShortcutStartsVelkThroughGioWhateverTheFolderIsCalled) {
+  const std::string ran = dir_.native() + "/velk-ran";
+  for (const std::string name : {"plain", "My Apps", "100%f %u", "it's \"q\"", "$HOME `x` &;"}) {
+    SCOPED_TRACE(name);
+    const std::string folder = dir_.native() + "/base/" + name + "/qz7";
+    fs::create_directories(folder);
+    std::ofstream(folder + "/Velk") << "#!/bin/sh\necho \"$0\" > '" << ran << "'\n";
+    fs::permissions(folder + "/Velk", fs::perms::owner_all);
+    fs::remove(ran);
+    ASSERT_TRUE(MakeShortcut(setup(), utf8_to_gbk(folder)));
+    EXPECT_EQ(std::system(("desktop-file-validate '" + shortcut() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("gio launch '" + shortcut() + "' 2>&1").c_str()), 0);
+    for (int i = 0; i < 100 && !fs::exists(ran); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(slurp(ran), folder + "/Velk\n") << "started the installed Velk";
+  }
+}
+
 // These two start workers in the test process itself, so they come after
 // every test that forks a child (a child forked from a process that has run
 // threads cannot start its own under ThreadSanitizer).
