@@ -65,6 +65,10 @@ void EnsureArchive(const InstallerSetup& setup) {
 }
 
 std::string InstallFolderPath(const Text& folder_box_text) {
+  // A character the box's code page cannot hold came in as '?' (a name
+  // with an emoji, Korean letters): the folder would be another one. No
+  // folder of the installer's own world holds '?' either.
+  if (folder_box_text.find('?') != Text::npos) return {};
   std::string path = native_path(folder_box_text);
   if (path == "~" || path.rfind("~/", 0) == 0) path = HomeFolder() + path.substr(1);
   if (path.empty() || path[0] != '/') return {};

@@ -38,7 +38,9 @@ void EnsureArchive(const InstallerSetup& setup);
 
 // The install folder as the folder box holds it (GBK) as a file system
 // path: "~/" stands for the home folder; empty when the text is no
-// absolute folder (nothing would say where a relative one lands).
+// absolute folder (nothing would say where a relative one lands) or holds
+// a '?', which is what a character outside GBK became on its way into the
+// box: installing there would put the files into another folder.
 std::string InstallFolderPath(const Text& folder_box_text);
 
 // Creates the folder itself, one level; a failure (it exists, its parent

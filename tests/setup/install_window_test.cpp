@@ -348,7 +348,15 @@ TEST_F(Installer, AFailedInstallShowsTheFailureMakesNoShortcutAndGoesBack) {
   } cases[] = {
       {"a folder that cannot be created", dir_.native() + "/a-file/qz7"},
       {"a relative folder", "qz7"},
+      // The box holds GBK: what GBK cannot hold would install elsewhere.
+      {"an emoji in the name", dir_.native() + "/base/x\xF0\x9F\x98\x80y/qz7"},
+      {"Korean letters in the name", dir_.native() + "/base/\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4/qz7"},
   };
+  // An installation that completes ends the program: here, a failure.
+  app().set_exit_routine([] {
+    std::fputs("the installation completed\n", stderr);
+    std::_Exit(1);
+  });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Form& w = open();
@@ -361,6 +369,7 @@ TEST_F(Installer, AFailedInstallShowsTheFailureMakesNoShortcutAndGoesBack) {
     EXPECT_FALSE(fs::exists(shortcut()));
     EXPECT_FALSE(fs::exists(dir_.native() + "/apps/Velk.desktop"));
     EXPECT_EQ(slurp(archive()), payload_);
+    EXPECT_FALSE(fs::exists(dir_.native() + "/base")) << "installed elsewhere";
   }
 }
 
