@@ -28,6 +28,12 @@ class Dialogs : public ShellTest {
   Form* update() { return app().find(UpdateWindowDef()); }
   Form* about() { return app().find(AboutWindowDef()); }
   void version_page(const std::string& body) { vendor_.on("/marun.html", test::HttpReply::ok(body, "text/plain")); }
+  // A shell script in the updater's place: what the upgrade starts.
+  void stand_in_updater(const std::string& script) {
+    std::filesystem::create_directories(native("\\EcVelk"));
+    write_run_file("\\EcVelk\\VelkUpdate", "#!/bin/sh\n" + script + "\n");
+    std::filesystem::permissions(native("\\EcVelk\\VelkUpdate"), std::filesystem::perms::owner_all);
+  }
 };
 
 struct Seen {
@@ -113,9 +119,7 @@ TEST_F(Dialogs, TheMenuEntryShowsWhatTheVersionPageSaid) {
 TEST_F(Dialogs, TheUpgradeStartsTheUpdaterAndEndsFiveSecondsLater) {
   version_page("2.1");
   const std::string marker = dir_.native() + "/updater-started";
-  std::filesystem::create_directories(native("\\EcVelk"));
-  write_run_file("\\EcVelk\\VelkUpdate", "#!/bin/sh\ntouch '" + marker + "'\n");
-  std::filesystem::permissions(native("\\EcVelk\\VelkUpdate"), std::filesystem::perms::owner_all);
+  stand_in_updater("touch '" + marker + "'");
   EXPECT_EXIT(
       {
         Form& home = start();
@@ -143,9 +147,7 @@ TEST_F(Dialogs, TheUpgradeStartsTheUpdaterAndEndsFiveSecondsLater) {
 TEST_F(Dialogs, PressesDuringTheFiveSecondsStartNoSecondUpdater) {
   version_page("2.1");
   const std::string starts = dir_.native() + "/updater-starts";
-  std::filesystem::create_directories(native("\\EcVelk"));
-  write_run_file("\\EcVelk\\VelkUpdate", "#!/bin/sh\necho started >> '" + starts + "'\n");
-  std::filesystem::permissions(native("\\EcVelk\\VelkUpdate"), std::filesystem::perms::owner_all);
+  stand_in_updater("echo started >> '" + starts + "'");
   EXPECT_EXIT(
       {
         start();

@@ -130,7 +130,8 @@ void NativeWidgets::build_window(FormView& fv) {
 void NativeWidgets::place_window(FormView& fv) {
   Control& w = fv.form->window();
   const Rect want = w.rect();
-  const Rect shown = OnScreenPart(want, screen_rect());
+  const Rect screen = screen_rect();
+  const Rect shown = OnScreenPart(want, screen);
   fv.clip = {shown.left - want.left, shown.top - want.top};
   const int width = std::max(1, shown.width), height = std::max(1, shown.height);
   if (ControlView* root = fv.view(w)) {
@@ -143,7 +144,7 @@ void NativeWidgets::place_window(FormView& fv) {
   // later. Asked for any other size, it leaves that state first.
   if (GdkWindow* native = gtk_widget_get_window(fv.window);
       native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN) &&
-      (shown.width != screen_rect().width || shown.height != screen_rect().height))
+      (shown.width != screen.width || shown.height != screen.height))
     gtk_window_unfullscreen(GTK_WINDOW(fv.window));
   velk_box_set_size(VELK_BOX(fv.frame), width, height);
   gtk_window_set_default_size(GTK_WINDOW(fv.window), width, height);
@@ -156,7 +157,7 @@ void NativeWidgets::place_window(FormView& fv) {
   gtk_widget_get_allocation(fv.frame, &now);
   const Rect moved_now{shown.left, shown.top, now.width, now.height};
   fv.held_move.reset();
-  if (gtk_widget_get_mapped(fv.window) && OnScreenPart(moved_now, screen_rect()) != moved_now)
+  if (gtk_widget_get_mapped(fv.window) && OnScreenPart(moved_now, screen) != moved_now)
     fv.held_move = Rect{shown.left, shown.top, width, height};
   else
     gtk_window_move(GTK_WINDOW(fv.window), shown.left, shown.top);
