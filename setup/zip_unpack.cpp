@@ -137,9 +137,16 @@ std::string link_on_the_way(const std::string& target, const std::string& name) 
   return {};
 }
 
-// The current entry's bytes into `path` by way of a temporary file in the
-// same folder, renamed over it; false with the reason.
-bool extract_current(void* zip, const fs::path& path, uint64_t cap, bool executable, std::string& error) {
+// A file written under its temporary name, waiting to be renamed over its
+// own once its bytes are on the disk.
+struct Pending {
+  fs::path temporary, path;
+};
+
+// The current entry's bytes into a temporary file in the same folder as
+// `path`, added to `pending`; false with the reason (and no file left).
+bool extract_current(void* zip, const fs::path& path, uint64_t cap, bool executable, std::vector<Pending>& pending,
+                     std::string& error) {
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
     error = "cannot open entry " + path.filename().string();
     return false;
@@ -192,14 +199,39 @@ bool extract_current(void* zip, const fs::path& path, uint64_t cap, bool executa
     ok = false;
     error = "entry " + path.filename().string() + " is damaged";
   }
-  ok = (::fsync(fd) == 0 || !ok) && ok;
-  ::close(fd);
-  // rename() replaces a read-only file too: only the folder must be writable.
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = "cannot put " + path.string() + " in place";
+  ok = (::close(fd) == 0 || !ok) && ok;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
   }
-  if (!ok) ::unlink(temporary.c_str());
+  pending.push_back({temporary, path});
+  return true;
+}
+
+// Puts the written files in place: their bytes reach the disk first, with
+// one flush of the file system for all of them (a flush per file cost more
+// than the unpacking itself), so that a crash after a rename never leaves
+// an empty program under its name. rename() replaces a read-only file too:
+// only the folder must be writable. False with the reason when one fails;
+// the temporary files not put in place are removed.
+bool put_in_place(const std::string& target, std::vector<Pending>& pending, std::string& error) {
+  bool ok = true;
+  if (!pending.empty()) {
+    const int dir = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::syncfs(dir) != 0) {
+      ok = false;
+      error = "cannot write the unpacked files to the disk in " + target;
+    }
+    if (dir >= 0) ::close(dir);
+  }
+  for (const Pending& p : pending) {
+    if (ok && ::rename(p.temporary.c_str(), p.path.c_str()) != 0) {
+      ok = false;
+      error = "cannot put " + p.path.string() + " in place";
+    }
+    if (!ok) ::unlink(p.temporary.c_str());
+  }
+  pending.clear();
   return ok;
 }
 
@@ -230,6 +262,13 @@ UnpackResult UnpackArchive(const std::string& archive, const std::string& target
   }
   // What an unpack killed in the middle left (a 10 MB program half written).
   RemoveStaleTemporaryFiles(target, kUnpackMarker, true);
+  // What was written before a failure is still put in place, each file whole.
+  std::vector<Pending> pending;
+  const auto stop = [&] {
+    std::string ignored;
+    put_in_place(target, pending, ignored);
+    return result;
+  };
   int status = unzGoToFirstFile(zip.get());
   for (std::size_t i = 0; i < entries.size() && status == UNZ_OK; ++i, status = unzGoToNextFile(zip.get())) {
     const Entry& e = entries[i];
@@ -238,7 +277,7 @@ UnpackResult UnpackArchive(const std::string& archive, const std::string& target
       fs::create_directories(path, ec);
       if (!fs::is_directory(path)) {
         result.error = "cannot create the folder " + path.string();
-        return result;
+        return stop();
       }
       ++result.folders;
       continue;
@@ -248,10 +287,10 @@ UnpackResult UnpackArchive(const std::string& archive, const std::string& target
       ++result.kept;
       continue;
     }
-    if (!extract_current(zip.get(), path, limits.max_entry_bytes, e.executable, result.error)) return result;
+    if (!extract_current(zip.get(), path, limits.max_entry_bytes, e.executable, pending, result.error)) return stop();
     ++result.files;
   }
-  result.ok = true;
+  result.ok = put_in_place(target, pending, result.error);
   return result;
 }
 

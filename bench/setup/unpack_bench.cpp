@@ -1,6 +1,7 @@
 // The installer's unpack of its payload beside Info-ZIP's, in one run:
-//   - UnpackArchive (minizip, every file through a temporary name, flushed
-//     and renamed) into an empty folder;
+//   - UnpackArchive (minizip, every file through a temporary name, all
+//     flushed with one sync of the file system, then renamed) into an
+//     empty folder;
 //   - the baseline: `unzip -o -q PAYLOAD -d FOLDER` into another empty one.
 // Alternating, so both see the same page cache and disk. Usage:
 //   build/bench/setup/setup_unpack_bench build/payload/qz7.zip [runs]
