@@ -26,3 +26,17 @@ function(velk_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
 endfunction()
+
+# velk_ship_lean(target): a program or module that ships in the installation
+# tree or is the installer itself leaves the build without its debug
+# information, which goes to build/debug/.build-id/ (scripts/split-debug) for
+# reading a crash. The sanitizer builds keep theirs: their reports read it
+# from the program, and their trees are not shipped.
+option(VELK_SPLIT_DEBUG "Ship lean programs, their debug information beside the build" ON)
+function(velk_ship_lean target)
+  if(VELK_SPLIT_DEBUG AND NOT VELK_SANITIZE)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/split-debug $<TARGET_FILE:${target}> ${CMAKE_BINARY_DIR}/debug
+      VERBATIM)
+  endif()
+endfunction()
