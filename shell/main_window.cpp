@@ -166,14 +166,13 @@ void on_时钟2_fired(EventArgs& e) {
 
 // One-shot, 300 ms after start-up: the portal workers, the video worker 3 s
 // after the news worker. Each works on its own copies of the patterns.
-void on_时钟3_fired(EventArgs& e) {
+Resumable on_时钟3_fired(EventArgs e) {
   e.control.set_timer_period(0);
   const WindowId home = e.form.id();
   app().start_worker([home, link_regex = Patterns.link_regex.Copy()](Worker& worker) {
     NewsScraper(worker, home, link_regex);
   });
-  app().wait_ms(3000);
-  if (!app().find(home)) return;
+  co_await Wait(3000);
   app().start_worker([home, patterns = Patterns](Worker& worker) { VideoScraper(worker, home, patterns); });
 }
 

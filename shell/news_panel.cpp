@@ -61,17 +61,15 @@ Handler open_link_of(const char* link) {
 
 // Focus pictures 2, 3 and 1 in turn, about 3 s each, for the life of the
 // window; each caption strip moves with its picture.
-void on_时钟4_fired(EventArgs& e) {
+Resumable on_时钟4_fired(EventArgs e) {
   Form& w = e.form;
   e.control.set_timer_period(0);
   w["焦点1"].set_left(-500);
   w["焦点2"].set_left(6);
-  app().wait_ms(3000);
-  if (!w.is_open()) return;
+  co_await Wait(3000);
   w["焦点2"].set_left(-500);
   w["焦点3"].set_left(6);
-  app().wait_ms(3000);
-  if (!w.is_open()) return;
+  co_await Wait(3000);
   w["焦点1"].set_left(6);
   w["焦点3"].set_left(-500);
   w["时钟4"].set_timer_period(3000);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kFocus[4] = {nullptr, "热播焦点1", "热播焦点2", "热播焦点3"};
 constexpr const char* kThumbnail[4] = {nullptr, "热播省略1", "热播省略2", "热播省略3"};
+constexpr const char* kThumbnailMark[4] = {nullptr, "热播省略标记1", "热播省略标记2", "热播省略标记3"};
 
 // The four video tiles, their texts' index and where the zoom goes beside them.
 struct VideoTile {
@@ -39,7 +40,7 @@ bool any_thumbnail_disabled(Form& w) {
 // a thumbnail (one is disabled then): a step is skipped when a thumbnail is
 // marked, and after a skipped last step the timer stays stopped until a
 // re-arm hover.
-void on_热播焦点时钟1_fired(EventArgs& e) {
+Resumable on_热播焦点时钟1_fired(EventArgs e) {
   struct Step {
     int park, show;  // the slot parked and the slot shown, whose title shows
   };
@@ -54,52 +55,64 @@ void on_热播焦点时钟1_fired(EventArgs& e) {
     if (&step == &kSteps[2]) {
       w["热播焦点时钟1"].set_timer_period(3000);
     } else {
-      app().wait_ms(3000);
-      if (!w.is_open()) return;
+      co_await Wait(3000);
     }
   }
 }
 
-// Pointing at thumbnail N shows its slot and marks the thumbnail (disabled)
-// for 300 ms; moves in the meantime run the handler again, nested.
-Handler thumbnail_hover(int n) {
-  return [n](EventArgs& e) {
-    Form& w = e.form;
-    w["热播片名1"].set_caption(VideoTexts.FocusTitle[n].get());
-    for (int other : {3, 2, 1})
-      if (other != n) w[kFocus[other]].set_left(-500);
-    w[kFocus[n]].set_left(0);
-    w[kThumbnail[n]].set_disabled(true);
-    for (int before = 1; before < n; ++before) w[kThumbnail[before]].set_disabled(false);
-    app().wait_ms(300);
-    if (!w.is_open()) return;
-    for (int after = n; after <= 3; ++after) w[kThumbnail[after]].set_disabled(false);
-  };
+// A thumbnail's mark: disabled, with the mark control laid over it to take
+// the pointer's moves (a disabled control lets them through to the strip
+// beneath, whose re-arm hover would clear every mark).
+void set_marked(Form& w, int n, bool marked) {
+  Control& thumbnail = w[kThumbnail[n]];
+  thumbnail.set_disabled(marked);
+  Control& mark = w[kThumbnailMark[n]];
+  if (marked)
+    mark.move(thumbnail.left(), thumbnail.top(), thumbnail.width(), thumbnail.height());
+  else
+    mark.move(0, 0, 0, 0);
+}
+
+// Pointing at thumbnail N shows its slot and marks the thumbnail for 300 ms;
+// moves in the meantime run the handler again, and the marks clear 300 ms
+// after the last one.
+Resumable thumbnail_hover(EventArgs e, int n) {
+  Form& w = e.form;
+  w["热播片名1"].set_caption(VideoTexts.FocusTitle[n].get());
+  for (int other : {3, 2, 1})
+    if (other != n) w[kFocus[other]].set_left(-500);
+  w[kFocus[n]].set_left(0);
+  set_marked(w, n, true);
+  for (int before = 1; before < n; ++before) set_marked(w, before, false);
+  co_await Wait(300);
+  for (int after = n; after <= 3; ++after) set_marked(w, after, false);
+}
+
+// A move over a marked thumbnail is the thumbnail's own.
+void on_mark_mouse_moved(EventArgs& e, int n) {
+  app().raise_event(e.form[kThumbnail[n]], Event::MouseMoved);
 }
 
 void on_rearm_hover(EventArgs& e) {
   Form& w = e.form;
-  for (int n = 1; n <= 3; ++n) w[kThumbnail[n]].set_disabled(false);
+  for (int n = 1; n <= 3; ++n) set_marked(w, n, false);
   w["热播焦点时钟1"].set_timer_period(3000);
 }
 
 // The zoom beside a tile, while the pointer moves over it; it goes 300 ms
 // after the last move. Only a tile with a title has one.
-Handler tile_zoom(const VideoTile& tile) {
-  return [tile](EventArgs& e) {
-    const Text title = VideoTexts.VideoTileTitle[tile.index].get();
-    if (title.empty()) return;
-    Form& w = e.form;
-    Control& zoom = w["放大"];
-    zoom.move(std::nullopt, std::nullopt, 210, 120);
-    zoom.set_visible(true);
-    zoom.set_picture(w[tile.name].picture());
-    w["放大详情"].set_caption(title);
-    zoom.move(tile.zoom_left, 223);
-    app().wait_ms(300);
-    if (!w.is_open()) return;
-    zoom.set_visible(false);
-  };
+Resumable tile_zoom(EventArgs e, VideoTile tile) {
+  const Text title = VideoTexts.VideoTileTitle[tile.index].get();
+  if (title.empty()) co_return;
+  Form& w = e.form;
+  Control& zoom = w["放大"];
+  zoom.move(std::nullopt, std::nullopt, 210, 120);
+  zoom.set_visible(true);
+  zoom.set_picture(w[tile.name].picture());
+  w["放大详情"].set_caption(title);
+  zoom.move(tile.zoom_left, 223);
+  co_await Wait(300);
+  zoom.set_visible(false);
 }
 
 // Quick-view titles: grey under the pointer, black with blue text (1-3) or
@@ -146,6 +159,10 @@ FormPart VideoPanelPart() {
           // Rows from the top of the z-order down; the full-panel picture
           // lies behind everything else.
           {"放大", Kind::PictureBox, 16, 135, 0, 0, "网购精选", Pointer::Arrow, Fill},
+          // Over a marked thumbnail, taking its moves; nowhere otherwise.
+          {"热播省略标记1", Kind::TransparentLabel, 0, 0, 0, 0, "网购精选", Hand},
+          {"热播省略标记2", Kind::TransparentLabel, 0, 0, 0, 0, "网购精选", Hand},
+          {"热播省略标记3", Kind::TransparentLabel, 0, 0, 0, 0, "网购精选", Hand},
           {"放大详情", Kind::Label, -1, 98, 210, 20, "放大"},
           {"热播片名1", Kind::TransparentLabel, 6, 207, 310, 18, "网购精选"},
           {"热播省略1", Kind::PictureBox, 321, 201, 30, 30, "网购精选", Hand, Fill},
@@ -206,10 +223,11 @@ FormPart VideoPanelPart() {
     part.bindings.push_back({kFocus[n], Event::MouseMoved, on_rearm_hover});
     part.bindings.push_back({kFocus[n], Event::LeftPressed,
                              [n](EventArgs&) { open_if_any(VideoTexts.FocusLink[n]); }});
-    part.bindings.push_back({kThumbnail[n], Event::MouseMoved, thumbnail_hover(n)});
+    part.bindings.push_back({kThumbnail[n], Event::MouseMoved, [n](EventArgs& e) { thumbnail_hover(e, n); }});
+    part.bindings.push_back({kThumbnailMark[n], Event::MouseMoved, [n](EventArgs& e) { on_mark_mouse_moved(e, n); }});
   }
   for (const VideoTile& tile : kTiles) {
-    part.bindings.push_back({tile.name, Event::MouseMoved, tile_zoom(tile)});
+    part.bindings.push_back({tile.name, Event::MouseMoved, [tile](EventArgs& e) { tile_zoom(e, tile); }});
     part.bindings.push_back({tile.name, Event::LeftPressed,
                              [index = tile.index](EventArgs&) { open_if_any(VideoTexts.VideoTileLink[index]); }});
   }

@@ -49,6 +49,7 @@ App::~App() {
     }
   }
   run_posted();
+  end_waiting_handlers(nullptr);
   for (auto& f : forms_) {
     f->mark_closed();
     backend_->form_destroyed(*f);
@@ -151,6 +152,7 @@ void App::destroy(Form& form) {
   for (const auto& c : form.controls())
     if (!c->is_window()) deliver_message(*c, msg::kDestroy, 0, 0);
   form.mark_closed();  // its timers stop: only open windows' timers fire
+  end_waiting_handlers(&form);  // and its waiting handlers end where they stand
   backend_->form_destroyed(form);
   auto it = std::find_if(forms_.begin(), forms_.end(), [&](auto& p) { return p.get() == &form; });
   // Kept alive until no handler runs: a handler of this window may still be
@@ -196,6 +198,7 @@ void App::pump() {
   run_posted();
   release_due_worker_waits();
   fire_due_timers();
+  resume_due_handlers();
   backend_->process_native_events();
   flush_closes();
   collect_closed_forms();
@@ -258,7 +261,7 @@ int64_t App::next_timer_due() const {
       if (c->kind() == Kind::Timer && c->timer_period() > 0 && !c->timer_firing)
         next = std::min(next, c->timer_due_ms);
   }
-  return next;
+  return std::min(next, next_handler_due());
 }
 
 void App::fire_due_timers() {
@@ -284,7 +287,7 @@ void App::fire_due_timers() {
     // Like a system timer, a late tick is not caught up: the next one comes
     // a period after this one.
     t.timer_due_ms = now + t.timer_period();
-    t.timer_firing = true;  // a nested wait in the handler does not re-enter it
+    t.timer_firing = true;  // a wait in the handler does not re-enter it
     EventArgs args{*d.form, t, Event::TimerFired};
     try {
       dispatch(args);
@@ -292,7 +295,8 @@ void App::fire_due_timers() {
       t.timer_firing = false;
       throw;
     }
-    t.timer_firing = false;
+    // A handler that waits holds its timer until it ends (handler_run_ended).
+    t.timer_firing = timer_handler_waits(t);
   }
 }
 

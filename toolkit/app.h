@@ -5,8 +5,10 @@
 //
 // The implementation is split by concern: app.cpp (windows, loop, timers,
 // messages), input.cpp (routing the user's input to controls), workers.cpp
-// (worker threads and their hand-over to the GUI thread).
+// (worker threads and their hand-over to the GUI thread), resumable.cpp
+// (handlers that wait while events go on).
 #include <condition_variable>
+#include <coroutine>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -16,9 +18,22 @@
 
 #include "toolkit/backend.h"
 #include "toolkit/form.h"
+#include "toolkit/resumable.h"
 #include "toolkit/worker.h"
 
 namespace velk::tk {
+
+// One run of a handler that may wait (a Resumable), from its start to its
+// end. The handler is named by its window, control and event: a later run
+// of the same one nests its earlier runs' waits.
+struct HandlerRun {
+  uint64_t serial = 0;  // the order in which runs began
+  WindowId form{};
+  Control* control = nullptr;
+  Event event{};
+  std::coroutine_handle<> waiting;  // set while it waits
+  int64_t due_ms = 0;               // when its wait ends
+};
 
 class App {
  public:
@@ -60,7 +75,10 @@ class App {
   // ---- the event loop (GUI thread) ----
   // Runs handed-over work, due timers and queued native events once.
   void process_pending();
-  // Waits `ms` while handling events (nested); ms <= 0 returns at once.
+  // Waits `ms` while handling events, in a nested loop; ms <= 0 returns at
+  // once. For tests and code outside handlers: a handler that waits is a
+  // Resumable and awaits Wait (toolkit/resumable.h), so that it holds up no
+  // other handler's wait.
   void wait_ms(int ms);
   // Blocks without handling events.
   void sleep_ms(int ms);
@@ -129,6 +147,8 @@ class App {
 
  private:
   friend class Worker;
+  friend struct Resumable::promise_type;
+  friend class Wait;
   Form& open(const FormDef& def, bool modal);
   // Queues the close, done once the dispatch depth is below `depth`.
   void close_after_depth(Form& form, int depth);
@@ -149,6 +169,19 @@ class App {
   // decoding): what it does takes real time, so it is waited for in real
   // time, and its waits then count from where the clock stands.
   void idle_until(int64_t due);
+
+  // Handlers that wait (resumable.cpp).
+  HandlerRun* handler_run_began(const EventArgs& args);
+  void handler_run_waits(HandlerRun* run, std::coroutine_handle<> handle, int ms);
+  void handler_run_ended(HandlerRun* run);
+  // Whether a run of this timer's handler is still waiting.
+  bool timer_handler_waits(const Control& timer) const;
+  // Resumes the waits that are due, each after any later run of the same
+  // handler has ended.
+  void resume_due_handlers();
+  int64_t next_handler_due() const;
+  // Ends the waiting handlers of a window that goes (or of every window).
+  void end_waiting_handlers(const Form* form);
 
   void pump();
   bool run_posted();
@@ -179,6 +212,11 @@ class App {
   bool exiting_ = false;
 
   uint64_t next_window_serial_ = 1;
+
+  // Handler runs that have not ended yet (waiting, or running further up
+  // the stack), in the order they began.
+  std::vector<std::unique_ptr<HandlerRun>> handler_runs_;
+  uint64_t next_run_serial_ = 1;
 
   std::mutex mutex_;  // guards what follows
   std::condition_variable cv_;

@@ -354,37 +354,63 @@ TEST_F(NewsPanel, ASilentSourceCostsItsTimeOutAndABrokenOneWhatArrived) {
 
 // The focus pictures show 2, 3 and 1 in turn, 3 s each, for the life of the
 // window, whether or not they hold pictures.
-TEST_F(NewsPanel, TheFocusRotation) {
+// The news and video rotations side by side, with the zoom's hover and the
+// start-up's wait for the video worker running among them: each keeps its
+// own pace, none lengthens another's wait.
+TEST_F(NewsPanel, BothRotationsKeepTheirPaceBesideEachOtherAndTheHovers) {
   for (const char* key : {"vendor", "guokr", "huanqiu", "huanqiu_finance", "baidu_news"})
     point_endpoint(key, "http://127.0.0.1:1");
+  LoopbackHttpServer video;
+  point_endpoint("video", video.base_url());
+  timed(video, "/", [](const RecordedRequest&) { return HttpReply::with_status(404, ""); });
   Form& w = start();
-  // The video panel's rotation nests its own waits among these and shifts
-  // them; it is stopped here to see this rotation's own pace.
-  w["热播焦点时钟1"].set_timer_period(0);
   struct Row {
     int64_t at;
     int left1, left2, left3;
   };
-  const Row rows[] = {
+  const Row news[] = {
       {0, 6, -500, -500},      {2999, 6, -500, -500},   {3000, -500, 6, -500}, {5999, -500, 6, -500},
       {6000, -500, -500, 6},   {8999, -500, -500, 6},   {9000, 6, -500, -500}, {11999, 6, -500, -500},
       {12000, -500, 6, -500},  {15000, -500, -500, 6},  {18000, 6, -500, -500}, {21000, -500, 6, -500},
       {120000, -500, 6, -500}, {123000, -500, -500, 6},
   };
+  // The video rotation's first tick comes 300 ms after start-up (all three
+  // slots stand at 0 until then), then a step every 3 s.
+  const Row videos[] = {
+      {299, 0, 0, 0},          {300, -500, 0, 0},        {3299, -500, 0, 0},      {3300, -500, -500, 0},
+      {6299, -500, -500, 0},   {6300, 0, -500, -500},    {9299, 0, -500, -500},   {9300, -500, 0, -500},
+      {12300, -500, -500, 0},  {15300, 0, -500, -500},   {18300, -500, 0, -500},  {117300, -500, 0, -500},
+      {120300, -500, -500, 0}, {123299, -500, -500, 0},  {123300, 0, -500, -500},
+  };
   // The lefts as they stood at each moment, from the recorded moves.
-  auto left_at = [&](const char* box, int64_t at) {
-    int left = box == std::string("焦点1") ? 6 : -500;
+  auto left_at = [&](const std::string& box, int initial, int64_t at) {
+    int left = initial;
     for (const Change& c : changes_)
       if (c.control == box && c.what == Prop::Geometry && c.at <= at) left = c.left;
     return left;
   };
-  app().wait_ms(124000);
-  for (const Row& r : rows) {
-    EXPECT_EQ(left_at("焦点1", r.at), r.left1) << "at " << r.at;
-    EXPECT_EQ(left_at("焦点2", r.at), r.left2) << "at " << r.at;
-    EXPECT_EQ(left_at("焦点3", r.at), r.left3) << "at " << r.at;
+  // The video panel in view; the pointer moves over video tile 8 (its zoom
+  // waits 300 ms after each move) through the rotations' steps.
+  w["外形框1"].set_left(-500);
+  w["网购精选"].move(140, 215);
+  for (int64_t at : {2900, 3000, 3100, 3250, 5950, 6100, 6250}) {
+    app().wait_ms(static_cast<int>(at - app().now_ms()));
+    hover(w["热播8"]);
+  }
+  app().wait_ms(static_cast<int>(124000 - app().now_ms()));
+  for (const Row& r : news) {
+    EXPECT_EQ(left_at("焦点1", 6, r.at), r.left1) << "news at " << r.at;
+    EXPECT_EQ(left_at("焦点2", -500, r.at), r.left2) << "news at " << r.at;
+    EXPECT_EQ(left_at("焦点3", -500, r.at), r.left3) << "news at " << r.at;
+  }
+  for (const Row& r : videos) {
+    EXPECT_EQ(left_at("热播焦点1", 0, r.at), r.left1) << "video at " << r.at;
+    EXPECT_EQ(left_at("热播焦点2", 0, r.at), r.left2) << "video at " << r.at;
+    EXPECT_EQ(left_at("热播焦点3", 0, r.at), r.left3) << "video at " << r.at;
   }
   EXPECT_EQ(w["超级焦点2"].parent(), &w["焦点2"]) << "each caption strip moves with its picture";
+  // 时钟3 fires 300 ms after start-up and starts the video worker 3 s later.
+  EXPECT_EQ(requested_at("/"), (std::vector<int64_t>{3300}));
 }
 
 // The offline demo portal that the run command serves: its pages hold every

@@ -101,23 +101,34 @@ TEST_F(VideoPanel, TheWorkerFillsEverySlotAndClicksOpenBaseAndHref) {
 TEST_F(VideoPanel, ZoomBesideATileWithATitleGoes300msAfterTheLastMove) {
   serve_portal();
   Form& w = run_workers();
-  // The zoom shows and goes within the move's handler (its 300 ms wait is
-  // nested): look at it when it is put beside the tile.
   int shown = 0;
+  int64_t hidden_at = -1;
   backend().on_change = [&](Control& c, Prop what) {
-    if (c.name() == "放大" && what == Prop::Geometry && c.top() == 223) {
+    if (c.name() != "放大") return;
+    if (what == Prop::Geometry && c.top() == 223) {
       ++shown;
       EXPECT_EQ(c.rect(), (Rect{-1, 223, 210, 120}));
       EXPECT_TRUE(c.visible());
       EXPECT_EQ(c.picture(), picture(5));
       EXPECT_EQ(c.form()["放大详情"].caption(), "八");
     }
+    if (what == Prop::Visible && !c.visible()) hidden_at = app().now_ms();
   };
-  const int64_t before = app().now_ms();
+  const int64_t first = app().now_ms();
   hover(w["热播8"]);
   EXPECT_EQ(shown, 1);
-  EXPECT_FALSE(w["放大"].visible()) << "gone after the wait";
-  EXPECT_GE(app().now_ms() - before, 300);
+  EXPECT_TRUE(w["放大"].visible());
+  // Moves 200 and 400 ms later keep it: it goes 300 ms after the last one.
+  app().wait_ms(200);
+  hover(w["热播8"]);
+  app().wait_ms(200);
+  hover(w["热播8"]);
+  EXPECT_TRUE(w["放大"].visible());
+  app().wait_ms(299);
+  EXPECT_TRUE(w["放大"].visible()) << "299 ms after the last move";
+  app().wait_ms(1);
+  EXPECT_FALSE(w["放大"].visible());
+  EXPECT_EQ(hidden_at - first, 700);
   hover(w["热播9"]);  // no title found: no zoom, even with its picture
   EXPECT_EQ(shown, 1);
   backend().on_change = nullptr;
@@ -159,12 +170,59 @@ TEST_F(VideoPanel, PointingAtAThumbnailShowsItsSlotAndMarksItFor300ms) {
     if (what == Prop::Disabled && c.name().rfind("热播省略", 0) == 0) marks.push_back({c.name(), c.disabled()});
   };
   hover(w["热播省略3"]);
-  backend().on_change = nullptr;
   EXPECT_EQ(w["热播焦点3"].left(), 0);
   EXPECT_EQ(w["热播焦点1"].left(), -500);
   EXPECT_EQ(w["热播焦点2"].left(), -500);
   EXPECT_EQ(w["热播片名1"].caption(), "焦点三");
+  app().wait_ms(299);
+  EXPECT_EQ(marks, (std::vector<std::pair<std::string, bool>>{{"热播省略3", true}}));
+  app().wait_ms(1);
+  backend().on_change = nullptr;
   EXPECT_EQ(marks, (std::vector<std::pair<std::string, bool>>{{"热播省略3", true}, {"热播省略3", false}}));
+}
+
+// The pointer moving on thumbnail 2 when the rotation's tick comes holds
+// focus slot 2, two moves or a hundred: the mark clears 300 ms after the last
+// move, and the rotation, stopped on the mark, waits for a re-arm hover.
+TEST_F(VideoPanel, MovesOnAThumbnailOverTheTickHoldItsSlot) {
+  serve_portal();
+  Form& w = run_workers();
+  Control& timer = w["热播焦点时钟1"];
+  for (int moves : {2, 3, 100}) {
+    SCOPED_TRACE(std::to_string(moves) + " moves");
+    // From a stopped rotation, armed again by the strip between the
+    // thumbnails: its tick comes 3 s later.
+    w["热播省略1"].set_disabled(true);
+    app().wait_ms(10000);
+    ASSERT_EQ(timer.timer_period(), 0);
+    w["热播省略1"].set_disabled(false);
+    app().mouse_moved(w, {140 + 353, 215 + 215});
+    ASSERT_EQ(timer.timer_period(), 3000);
+    app().wait_ms(2600);
+    for (int i = 0; i < moves; ++i) {
+      // A little further on each move, within the thumbnail.
+      app().mouse_moved(w, {140 + 361 + i % 10, 215 + 210 + i % 10});
+      EXPECT_EQ(w["热播焦点2"].left(), 0) << "move " << i;
+      EXPECT_EQ(w["热播焦点1"].left(), -500) << "move " << i;
+      EXPECT_EQ(w["热播焦点3"].left(), -500) << "move " << i;
+      EXPECT_TRUE(w["热播省略2"].disabled()) << "move " << i;
+      if (i + 1 < moves) app().wait_ms(250);
+    }
+    app().wait_ms(299);
+    EXPECT_TRUE(w["热播省略2"].disabled()) << "299 ms after the last move";
+    app().wait_ms(1);
+    EXPECT_FALSE(w["热播省略2"].disabled());
+    app().wait_ms(10000);
+    EXPECT_EQ(timer.timer_period(), 0) << "stopped on the mark";
+    EXPECT_EQ(w["热播焦点2"].left(), 0);
+    EXPECT_EQ(w["热播焦点3"].left(), -500);
+  }
+  // A re-arm hover starts the rotation again: its tick shows slot 2, and
+  // slot 3 comes 3 s after that.
+  app().mouse_moved(w, {140 + 200, 215 + 100});
+  app().wait_ms(6000);
+  EXPECT_EQ(w["热播焦点3"].left(), 0);
+  EXPECT_EQ(w["热播焦点2"].left(), -500);
 }
 
 TEST_F(VideoPanel, QuickViewLabelColours) {
