@@ -7,11 +7,48 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/native_widgets.h"
+#include "toolkit/gtk/web_engine.h"
 
 namespace velk::tk {
+
+namespace {
+
+Rect intersection(Rect a, Rect b) {
+  const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
+  const int right = std::min(a.left + a.width, b.left + b.width);
+  const int bottom = std::min(a.top + a.height, b.top + b.height);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+// What of the control can be seen in its window: its rectangle within its
+// ancestors' (each clips what lies inside it), or nothing when hidden.
+Rect seen_area(const Control& c) {
+  if (!c.shown()) return {};
+  Rect area = c.rect_in_window();
+  for (const Control* p = c.parent(); p && !p->is_window(); p = p->parent())
+    area = intersection(area, p->rect_in_window());
+  return intersection(area, Rect{0, 0, c.form().window().width(), c.form().window().height()});
+}
+
+void queue_redraw(FormView& fv, Rect r) {
+  if (r.width <= 0 || r.height <= 0) return;
+  if (ControlView* root = fv.view(fv.form->window()))
+    gtk_widget_queue_draw_area(root->outer, r.left, r.top, r.width, r.height);
+}
+
+// Notes where the control and everything inside it can now be seen.
+void note_seen_areas(FormView& fv, const Control& c) {
+  if (ControlView* v = fv.view(c)) v->seen_at = seen_area(c);
+  for (const Control* child : c.children()) note_seen_areas(fv, *child);
+}
+
+}  // namespace
 
 GtkBackend::GtkBackend() {
   // The windows are placed by the program (the floating bar docks at the
@@ -40,6 +77,7 @@ void GtkBackend::form_created(Form& form) {
         c->kind() == Kind::PictureButton)
       styles.push_back(c->style());
   warm_caption_fonts(styles, fv->window);
+  note_seen_areas(*fv, form.window());
 }
 
 void GtkBackend::form_destroyed(Form& form) {
@@ -118,8 +156,23 @@ void GtkBackend::control_changed(Control& c, Prop what) {
   }
   // What a control shows may show through the controls above it. A change
   // that keeps the control where it is redraws its area only (with all that
-  // lies above it there): a frame then paints a headline, not the window.
-  // Every other change redraws the whole window, which is never stale.
+  // lies above it there): a frame then paints a headline, not the window. A
+  // move, resize, showing or hiding redraws where the control was seen and
+  // where it is now (nothing, for a control out of sight before and after:
+  // a rotation of the hidden video panel draws nothing). Every other change
+  // redraws the whole window, which is never stale.
+  if (!c.is_window() && (what == Prop::Geometry || what == Prop::Visible)) {
+    if (v) {
+      queue_redraw(*fv, v->seen_at);
+      note_seen_areas(*fv, c);
+      queue_redraw(*fv, v->seen_at);
+    } else {
+      gtk_widget_queue_draw(fv->window);
+    }
+    return;
+  }
+  // The pages' controls come and go, a window's size clips its controls.
+  if (what == Prop::TabPage || (c.is_window() && what == Prop::Geometry)) note_seen_areas(*fv, c);
   const bool in_place = !c.is_window() && (what == Prop::Caption || what == Prop::Picture ||
                                            what == Prop::BackgroundPicture || what == Prop::ButtonPictures ||
                                            what == Prop::Look || what == Prop::Disabled ||
@@ -165,6 +218,12 @@ void GtkBackend::go_back(Control& c) {
 
 void GtkBackend::go_forward(Control& c) {
   if (WebView* web = web_view_of(c)) web->go_forward();
+}
+
+void GtkBackend::prepare_web_view() {
+  if (web_view_prepared_) return;
+  web_view_prepared_ = true;
+  PrepareWebEngineView();
 }
 
 }  // namespace velk::tk

@@ -28,6 +28,10 @@ struct ControlView {
   GtkWidget* native = nullptr;   // entry, text view, list box or web view inside it
   std::unique_ptr<WebView> web;  // the engine of a web view
   int updating = 0;              // >0 while the model writes into the native widget
+  // Where the control was last seen in its window (window coordinates,
+  // within its ancestors; empty when hidden): what a move or a hiding must
+  // redraw besides its new place.
+  Rect seen_at;
 };
 
 // The widgets of one window, kept in the Form's backend data.
