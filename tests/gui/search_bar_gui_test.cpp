@@ -87,7 +87,16 @@ TEST_F(FloatingBar, DocksSearchesAndLeadsBackToTheHomeWindow) {
   EXPECT_TRUE(saw(engine_, "/s?wd=abc")) << "no search";
   ASSERT_TRUE(wait_until([] { return velk_windows() == 1; }, 10s)) << "no browser window";
 
-  // Closing the browser window brings the bar up again.
+  // Closing the browser window brings the bar up again. Its close button is
+  // clicked once the window stands where its layout puts it: a loaded
+  // machine may show it a moment before the window manager has placed it.
+  ASSERT_TRUE(wait_until(
+      [] {
+        auto place = window_place("^Velk$");
+        return place && place->left == 0 && place->top == 0 && place->width == kScreenWidth;
+      },
+      10s))
+      << "the browser window is not in place";
   click_screen(1877 + 20, 20);
   EXPECT_TRUE(wait_until([] { return velk_windows() == 0 && bar_place().has_value(); }, 5s));
 
