@@ -14,6 +14,7 @@
 #include "shell/carousel.h"
 #include "shell/home_search.h"
 #include "shell/news_panel.h"
+#include "shell/page_warmup.h"
 #include "shell/news_scraper.h"
 #include "shell/search_bar_window.h"
 #include "shell/video_panel.h"
@@ -242,6 +243,7 @@ FormDef make_main_window() {
   def.add(TilesPart());
   def.add(NewsPanelPart());
   def.add(VideoPanelPart());
+  def.add(PageWarmupPart());
   // The drawn top-level controls, top of the z-order first.
   def.stacking = {
       "网购精选", "风云时讯", "透明标签3", "透明标签2", "图片框4", "编辑框3",

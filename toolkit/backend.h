@@ -40,6 +40,10 @@ class Backend {
   virtual void navigate(Control& /*web view*/, const Text& /*url*/) {}
   virtual void go_back(Control&) {}
   virtual void go_forward(Control&) {}
+  // The user is about to open a page (pointing at a link, typing an
+  // address): the web engine gets ready in the background, so that the
+  // first web view finds it started. Nothing when it is ready already.
+  virtual void prepare_web_view() {}
 
   // ---- the desktop ----
   virtual Size screen_size() = 0;

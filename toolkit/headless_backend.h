@@ -26,6 +26,7 @@ class HeadlessBackend : public Backend {
   void navigate(Control& web_view, const Text& url) override;
   void go_back(Control& web_view) override;
   void go_forward(Control& web_view) override;
+  void prepare_web_view() override { ++web_view_preparations; }
 
   Size screen_size() override { return screen; }
   Rect work_area() override { return work; }
@@ -60,6 +61,8 @@ class HeadlessBackend : public Backend {
     int current = -1;
   };
   std::map<const Control*, History> web_history;
+  // How often the engine was asked to get ready ahead of a page.
+  int web_view_preparations = 0;
   // Tests: told of every change of a control, on the GUI thread, with the
   // clock standing where it changed.
   std::function<void(Control&, Prop)> on_change;

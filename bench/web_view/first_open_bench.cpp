@@ -1,9 +1,13 @@
 // The browser window's first opening after start-up: from a click on tile 1
 // of a freshly started Velk to the tile's page drawn on the screen. The page
 // is a loopback page of one colour; "drawn" means its colour shows in the
-// browser window's page area. Every run starts a new Velk, so every run
-// measures a first opening (the web engine's start included).
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/web_view/velk_first_open_bench build/tree [runs]
+// browser window's page area. Every run starts a new Velk twice, so every
+// run measures two first openings:
+//   - cold: the pointer comes onto the tile and clicks at once, so the web
+//     engine starts with the click;
+//   - after a rest: the pointer rests 300 ms on the tile before the click,
+//     as a user's does, and the engine gets ready meanwhile.
+//   scripts/with-xvfb build/bench/web_view/velk_first_open_bench build/tree [runs]
 #include <X11/extensions/XTest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -68,9 +72,12 @@ int main(int argc, char** argv) {
   if (tile_drawn < 0) return 2;
   using bench::screen_pixel;
 
-  std::vector<double> ms;
+  std::vector<double> cold_ms, rested_ms;
   std::string program = tree.program();
-  for (int i = 1; i <= runs; ++i) {
+  for (int run = 0; run < 2 * runs; ++run) {
+    const int i = run / 2 + 1;
+    const bool rested = run % 2 == 1;
+    std::vector<double>& ms = rested ? rested_ms : cold_ms;
     char* args[] = {program.data(), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ) != 0) return 1;
@@ -79,6 +86,8 @@ int main(int argc, char** argv) {
     if (ok) {
       std::this_thread::sleep_for(std::chrono::seconds(1));  // idle on the home window
       XTestFakeMotionEvent(display, -1, 50 + 260, 50 + 262, 0);
+      XFlush(display);
+      if (rested) std::this_thread::sleep_for(std::chrono::milliseconds(300));
       XTestFakeButtonEvent(display, 1, True, 0);
       XTestFakeButtonEvent(display, 1, False, 0);
       XFlush(display);
@@ -87,7 +96,8 @@ int main(int argc, char** argv) {
       const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       if (ok) {
         ms.push_back(elapsed);
-        std::printf("run %d: %.1f ms from the tile click to the page drawn\n", i, elapsed);
+        std::printf("run %d %-12s %.1f ms from the tile click to the page drawn\n", i,
+                    rested ? "after a rest" : "cold", elapsed);
       }
     }
     kill(pid, SIGKILL);
@@ -98,8 +108,11 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
-  std::sort(ms.begin(), ms.end());
-  std::printf("tile click to page drawn, first opening: median %.1f ms (min %.1f, max %.1f, %d runs)\n",
-              ms[ms.size() / 2], ms.front(), ms.back(), runs);
+  for (auto* ms : {&cold_ms, &rested_ms}) {
+    std::sort(ms->begin(), ms->end());
+    std::printf("tile click to page drawn, first opening, %s: median %.1f ms (min %.1f, max %.1f, %d runs)\n",
+                ms == &cold_ms ? "cold" : "after a 300 ms rest on the tile", (*ms)[ms->size() / 2], ms->front(),
+                ms->back(), runs);
+  }
   XCloseDisplay(display);
 }

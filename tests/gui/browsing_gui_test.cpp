@@ -86,13 +86,16 @@ TEST_F(Browsing, TileOpensTheBrowserWindowAndItsButtonsWork) {
     return changed;
   };
   EXPECT_LT(changed_in_title_place(), 5) << "the bare tile shows its face";
+  // The home window runs without the web engine until the pointer rests on
+  // something that opens a page.
+  EXPECT_FALSE(maps("libwebkit2gtk")) << "the home window mapped the web engine";
+  EXPECT_FALSE(maps("velk_web_engine"));
   ASSERT_TRUE(run("xdotool mousemove " + std::to_string(kWindowAt.x + 260) + " " + std::to_string(kWindowAt.y + 250)));
   EXPECT_TRUE(wait_until([&] { return changed_in_title_place() > 20; }, 3s)) << "no highlight over the tile";
   GtkBackend::save_screenshot("tile_highlight.png");
-
-  // The home window runs without the web engine: it comes with the first page.
-  EXPECT_FALSE(maps("libwebkit2gtk")) << "the home window mapped the web engine";
-  EXPECT_FALSE(maps("velk_web_engine"));
+  // Resting on the tile readies the engine and a page process for the click.
+  EXPECT_TRUE(wait_until([&] { return maps("velk_web_engine") && maps("libwebkit2gtk"); }, 5s))
+      << "resting on a tile did not ready the web engine";
 
   // Its click opens the browser window on the tile's address.
   click(260, 250);

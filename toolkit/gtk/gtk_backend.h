@@ -32,6 +32,7 @@ class GtkBackend : public Backend {
   void navigate(Control& web_view, const Text& url) override;
   void go_back(Control& web_view) override;
   void go_forward(Control& web_view) override;
+  void prepare_web_view() override;
 
   Size screen_size() override;
   Rect work_area() override;
@@ -58,6 +59,7 @@ class GtkBackend : public Backend {
 
  private:
   std::unique_ptr<NativeWidgets> widgets_;
+  bool web_view_prepared_ = false;  // the engine was asked to get ready once
 };
 
 }  // namespace velk::tk

@@ -46,14 +46,21 @@ struct WebEngineSettings {
 // module of another version is refused instead of misread.
 using ConfigureWebEngine = void (*)(const WebEngineSettings& settings);
 using NewWebEngineView = WebEngineView* (*)(WebEngineHost* host);
-inline constexpr const char* kConfigureWebEngineSymbol = "velk_configure_web_engine_v2";
-inline constexpr const char* kNewWebEngineViewSymbol = "velk_new_web_engine_view_v2";
+// Makes a spare page view with its page process started, which the next new
+// view takes over; nothing when one is spare already.
+using PrepareWebEngine = void (*)();
+inline constexpr const char* kConfigureWebEngineSymbol = "velk_configure_web_engine_v3";
+inline constexpr const char* kNewWebEngineViewSymbol = "velk_new_web_engine_view_v3";
+inline constexpr const char* kPrepareWebEngineSymbol = "velk_prepare_web_engine_v3";
 inline constexpr const char* kWebEngineModuleName = "velk_web_engine.so";
 
 // Loads the module on first use: the file beside the running program, or,
 // when there is none there, the one of the build tree (tests and benchmarks
 // run from elsewhere). Returns the entry point, or nullptr with `error` set.
 NewWebEngineView LoadWebEngine(std::string& error);
+// Loads the module and has it make a spare view (false when it cannot be
+// loaded; the first real view then shows why).
+bool PrepareWebEngineView();
 
 // Tests: the module file to load instead (before the first web view).
 void SetWebEngineModuleForTests(const std::string& path);

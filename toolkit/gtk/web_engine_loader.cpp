@@ -38,14 +38,37 @@ void SetWebEngineModuleForTests(const std::string& path) { module_override() = p
 
 void SetWebMemoryLimitForTests(unsigned mb) { settings().memory_limit_mb = mb; }
 
+namespace {
+
+// Each module file is loaded once per process; a failure is remembered
+// too, so that every later view shows the same error at no cost.
+struct Loaded {
+  ConfigureWebEngine configure = nullptr;
+  NewWebEngineView entry = nullptr;
+  PrepareWebEngine prepare = nullptr;
+  std::string error;
+};
+Loaded& load_module();
+
+}  // namespace
+
 NewWebEngineView LoadWebEngine(std::string& error) {
-  // Each module file is loaded once per process; a failure is remembered
-  // too, so that every later view shows the same error at no cost.
-  struct Loaded {
-    ConfigureWebEngine configure = nullptr;
-    NewWebEngineView entry = nullptr;
-    std::string error;
-  };
+  Loaded& result = load_module();
+  error = result.error;
+  if (result.configure) result.configure(settings());
+  return result.entry;
+}
+
+bool PrepareWebEngineView() {
+  std::string error;
+  if (!LoadWebEngine(error)) return false;
+  load_module().prepare();
+  return true;
+}
+
+namespace {
+
+Loaded& load_module() {
   static std::map<std::string, Loaded> loaded;
   const std::string path = module_path();
   auto [it, first] = loaded.try_emplace(path);
@@ -54,8 +77,11 @@ NewWebEngineView LoadWebEngine(std::string& error) {
     if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
       result.configure = reinterpret_cast<ConfigureWebEngine>(dlsym(module, kConfigureWebEngineSymbol));
       result.entry = reinterpret_cast<NewWebEngineView>(dlsym(module, kNewWebEngineViewSymbol));
-      if (!result.entry || !result.configure) {
+      result.prepare = reinterpret_cast<PrepareWebEngine>(dlsym(module, kPrepareWebEngineSymbol));
+      if (!result.entry || !result.configure || !result.prepare) {
         result.entry = nullptr;
+        result.configure = nullptr;
+        result.prepare = nullptr;
         result.error = path + ": not a web engine module of this version";
         dlclose(module);
       }  // else the module stays loaded for the rest of the run
@@ -64,9 +90,9 @@ NewWebEngineView LoadWebEngine(std::string& error) {
       result.error = why ? why : path + ": cannot be loaded";
     }
   }
-  error = result.error;
-  if (result.configure) result.configure(settings());
-  return result.entry;
+  return result;
 }
+
+}  // namespace
 
 }  // namespace velk::tk

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <utility>
 
 #include "toolkit/gtk/web_engine.h"
 
@@ -43,15 +44,31 @@ const char* request_uri(WebKitNavigationAction* action) {
   return request ? webkit_uri_request_get_uri(request) : nullptr;
 }
 
+// A page view made ahead of need, its page process started on an empty
+// page; the next view takes it over. Our own reference.
+GtkWidget* spare_view = nullptr;
+
+GtkWidget* new_page_view() {
+  GtkWidget* view = webkit_web_view_new_with_context(shared_context());
+  g_object_ref_sink(view);
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  // Pages may not open windows on their own; after a click they ask, and
+  // the host decides.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  return view;
+}
+
+void prepare_spare_view() {
+  if (spare_view) return;
+  spare_view = new_page_view();
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(spare_view), "about:blank");
+}
+
 class WebKitView final : public WebEngineView {
  public:
   explicit WebKitView(WebEngineHost* host) : host_(host) {
-    view_ = webkit_web_view_new_with_context(shared_context());
-    g_object_ref_sink(view_);
-    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
-    // Pages may not open windows on their own; after a click they ask, and
-    // the host decides.
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    warm_ = spare_view != nullptr;
+    view_ = warm_ ? std::exchange(spare_view, nullptr) : new_page_view();
     // Every signal of the view, in one place.
     g_signal_connect(view_, "notify::title", G_CALLBACK(title_cb), this);
     g_signal_connect(view_, "notify::uri", G_CALLBACK(uri_cb), this);
@@ -84,6 +101,7 @@ class WebKitView final : public WebEngineView {
   using Step = Navigation::Step;
 
   void navigate(Navigation next) {
+    warm_ = false;
     pending_ = std::move(next);
     // A page that stopped responding would never take the request: its
     // process goes, and the next one loads the page.
@@ -117,12 +135,15 @@ class WebKitView final : public WebEngineView {
 
   void uri_changed(bool committed) {
     // While a load is only provisional the view's uri is the one asked for;
-    // the host takes the committed one (and same-page moves).
+    // the host takes the committed one (and same-page moves). The empty
+    // page of a view made ahead is nobody's address.
     if (!committed && webkit_web_view_is_loading(web())) return;
+    if (warm_) return;
     if (const char* uri = webkit_web_view_get_uri(web())) host_->address_changed(uri);
   }
 
   static void title_cb(GObject*, GParamSpec*, gpointer data) {
+    if (self(data)->warm_) return;
     self(data)->host_->title_changed(webkit_web_view_get_title(self(data)->web()));
   }
   static void uri_cb(GObject*, GParamSpec*, gpointer data) { self(data)->uri_changed(false); }
@@ -165,17 +186,22 @@ class WebKitView final : public WebEngineView {
   GtkWidget* view_ = nullptr;  // our own reference, besides the box's
   Navigation pending_;
   bool ending_process_ = false;  // the program asked the process to end
+  bool warm_ = false;            // a view made ahead, still on its empty page
 };
 
 }  // namespace
 }  // namespace velk::tk
 
-extern "C" __attribute__((visibility("default"))) void velk_configure_web_engine_v2(
+extern "C" __attribute__((visibility("default"))) void velk_configure_web_engine_v3(
     const velk::tk::WebEngineSettings& settings) {
   velk::tk::configured = settings;
 }
 
-extern "C" __attribute__((visibility("default"))) velk::tk::WebEngineView* velk_new_web_engine_view_v2(
+extern "C" __attribute__((visibility("default"))) velk::tk::WebEngineView* velk_new_web_engine_view_v3(
     velk::tk::WebEngineHost* host) {
   return new velk::tk::WebKitView(host);
+}
+
+extern "C" __attribute__((visibility("default"))) void velk_prepare_web_engine_v3() {
+  velk::tk::prepare_spare_view();
 }
