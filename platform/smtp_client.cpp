@@ -329,22 +329,32 @@ class Dialogue {
  private:
   // The whole exchange; `data_sent` is set once the mail's end has gone out.
   std::string exchange(const MailMessage& mail, bool& data_sent) {
-    Text host;
-    int port = 0;
-    if (!parse_smtp_server(account_.server, host, port)) return "bad mail server address '" + account_.server + "'";
-    if (std::string e = connection_.open(host, port); !e.empty()) return e;
+    SmtpServerAddress server;
+    if (!parse_smtp_server(account_.server, server)) return "bad mail server address '" + account_.server + "'";
+    if (std::string e = connection_.open(server.host, server.port); !e.empty()) return e;
+    // smtps://: TLS from the first byte (RFC 8314).
+    if (server.implicit_tls) {
+      if (std::string e = connection_.start_tls(server.host); !e.empty()) return e;
+    }
     connection_.set_silence_ms(account_.greeting_timeout_ms);
     std::string greeting = expect(220, "greeting");
     connection_.set_silence_ms(account_.reply_timeout_ms);
     if (!greeting.empty()) return greeting;
     Extensions ext;
     if (std::string e = hello(ext); !e.empty()) return e;
-    if (ext.starttls) {
+    if (!connection_.tls()) {
+      // The credentials and the user's words never cross in the clear: a
+      // server without STARTTLS (or one whose offer was stripped on the
+      // way) gets neither.
+      if (!ext.starttls) {
+        quit();
+        return "the mail server offers no STARTTLS: nothing is sent in the clear";
+      }
       if (std::string e = command("STARTTLS", 220); !e.empty()) return e;
       // Nothing may have come after the go-ahead: bytes sent in the clear
       // would otherwise be taken as replies from inside TLS.
       if (!buffer_.empty()) return "the server sent data in the clear after STARTTLS";
-      if (std::string e = connection_.start_tls(host); !e.empty()) return e;
+      if (std::string e = connection_.start_tls(server.host); !e.empty()) return e;
       if (std::string e = hello(ext); !e.empty()) return e;
     }
     if (std::string e = authenticate(ext); !e.empty()) return e;
@@ -373,11 +383,15 @@ class Dialogue {
       return refused("end of data", *end);
     }
     // The mail is taken; how the server answers QUIT changes nothing.
+    quit();
+    return {};
+  }
+
+  void quit() {
     if (send_line("QUIT").empty()) {
       std::optional<Reply> ignored;
       read_reply(ignored);
     }
-    return {};
   }
 
   // EHLO, or HELO when the server rejects EHLO (no extensions then).
@@ -469,9 +483,16 @@ class Dialogue {
 
 }  // namespace
 
-bool parse_smtp_server(const Text& server, Text& host, int& port) {
+bool parse_smtp_server(const Text& server, SmtpServerAddress& address) {
   std::string rest = server;
-  if (rest.compare(0, 7, "smtp://") == 0) rest.erase(0, 7);
+  bool implicit_tls = false;
+  if (rest.compare(0, 7, "smtp://") == 0) {
+    rest.erase(0, 7);
+  } else if (rest.compare(0, 8, "smtps://") == 0) {
+    rest.erase(0, 8);
+    implicit_tls = true;
+  }
+  Text host;
   while (!rest.empty() && rest.back() == '/') rest.pop_back();
   std::string port_text;
   if (!rest.empty() && rest[0] == '[') {  // [v6 address]:port
@@ -492,12 +513,13 @@ bool parse_smtp_server(const Text& server, Text& host, int& port) {
     }
   }
   if (host.empty()) return false;
-  port = 25;
+  int port = implicit_tls ? 465 : 25;
   if (!port_text.empty()) {
     if (port_text.size() > 5 || port_text.find_first_not_of("0123456789") != std::string::npos) return false;
     port = std::stoi(port_text);
     if (port < 1 || port > 65535) return false;
   }
+  address = {host, port, implicit_tls};
   return true;
 }
 

@@ -2,13 +2,15 @@
 // A small SMTP client: one mail per connection, with the AUTH extension and
 // STARTTLS.
 //
-// The exchange: greeting 220; EHLO with the local host name (HELO when the
-// server rejects EHLO); STARTTLS when the server offers it, with the
-// server's certificate verified against the system's trust store (and the
-// file named by SSL_CERT_FILE), then EHLO again inside TLS; AUTH LOGIN when
-// offered, else AUTH PLAIN, else no authentication, the credentials
-// answered by 235; MAIL FROM, RCPT TO for every recipient, DATA, the mail,
-// "." and 250; QUIT.
+// The exchange: TLS from the start for an smtps:// server; greeting 220;
+// EHLO with the local host name (HELO when the server rejects EHLO);
+// STARTTLS, with the server's certificate verified against the system's
+// trust store (and the file named by SSL_CERT_FILE) and the host name, then
+// EHLO again inside TLS; AUTH LOGIN when offered, else AUTH PLAIN, else no
+// authentication, the credentials answered by 235; MAIL FROM, RCPT TO for
+// every recipient, DATA, the mail, "." and 250; QUIT. Nothing goes in the
+// clear: a server reached without TLS that offers no STARTTLS gets QUIT
+// and the send fails.
 //
 // Every reply is awaited for at most `reply_timeout_ms` of silence, except
 // the greeting and the reply to the end of the mail, which a busy server
@@ -25,7 +27,7 @@
 namespace velk {
 
 struct SmtpAccount {
-  Text server;  // "smtp://host:port"; port 25 when none is named
+  Text server;  // "smtp://host:port" (port 25 when none is named) or "smtps://host:port" (465)
   Text user;
   Text password;
   int reply_timeout_ms = 2000;
@@ -55,9 +57,16 @@ class SmtpClient {
   SmtpAccount account_;
 };
 
+struct SmtpServerAddress {
+  Text host;
+  int port = 25;
+  bool implicit_tls = false;  // smtps://: TLS from the connection's start
+};
+
 // "smtp://host:port" (or "host:port", "host", "[::1]:2525") split into host
-// and port; port 25 when none is named. False for a text that names no host
-// or a port that is not a number from 1 to 65535.
-bool parse_smtp_server(const Text& server, Text& host, int& port);
+// and port, port 25 when none is named; "smtps://host:port" the same with
+// TLS from the start, port 465 when none is named. False for a text that
+// names no host or a port that is not a number from 1 to 65535.
+bool parse_smtp_server(const Text& server, SmtpServerAddress& address);
 
 }  // namespace velk

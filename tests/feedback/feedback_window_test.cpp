@@ -207,6 +207,18 @@ TEST_F(Feedback, AFailedSendShowsTheFailureBoxAndTheWindowStaysUsable) {
   ASSERT_EQ(backend().message_boxes.size(), 2u);
   EXPECT_EQ(backend().message_boxes[1].second, "失败");
   EXPECT_FALSE(w["图形按钮1"].disabled());
+
+  // A server without STARTTLS (or with its offer stripped on the way) gets
+  // neither the account nor the user's words: the failure box.
+  SmtpTestServer clear(std::vector<std::string>{"--user", kFeedbackAccount, "--password", kFeedbackPassword},
+                       SmtpTestServer::Tls::None);
+  point_mail_at(clear.address());
+  click(w["图形按钮1"]);
+  app().wait_for_workers();
+  ASSERT_EQ(backend().message_boxes.size(), 3u);
+  EXPECT_EQ(backend().message_boxes[2].second, "失败");
+  EXPECT_TRUE(clear.events("auth").empty());
+  EXPECT_TRUE(clear.events("mail").empty());
 }
 
 TEST_F(Feedback, ASlowServerThatStoresTheMailIsNoFailure) {

@@ -55,7 +55,11 @@ TEST(SmtpAddress, HostAndPortWithPort25WhenNoneIsNamed) {
     bool ok;
     const char* host;
     int port;
+    bool implicit_tls = false;
   } cases[] = {
+      {"smtps://smtp.example.com", true, "smtp.example.com", 465, true},
+      {"smtps://127.0.0.1:2465", true, "127.0.0.1", 2465, true},
+      {"smtps://", false, "", 0},
       {"smtp://smtp.example.com:25", true, "smtp.example.com", 25},
       {"smtp://127.0.0.1:2525", true, "127.0.0.1", 2525},
       {"smtp://mail.example.com", true, "mail.example.com", 25},
@@ -70,35 +74,40 @@ TEST(SmtpAddress, HostAndPortWithPort25WhenNoneIsNamed) {
       {"smtp://[::1", false, "", 0},
   };
   for (const auto& c : cases) {
-    Text host;
-    int port = 0;
-    EXPECT_EQ(parse_smtp_server(c.server, host, port), c.ok) << c.server;
+    SmtpServerAddress address;
+    EXPECT_EQ(parse_smtp_server(c.server, address), c.ok) << c.server;
     if (c.ok) {
-      EXPECT_EQ(host, c.host) << c.server;
-      EXPECT_EQ(port, c.port) << c.server;
+      EXPECT_EQ(address.host, c.host) << c.server;
+      EXPECT_EQ(address.port, c.port) << c.server;
+      EXPECT_EQ(address.implicit_tls, c.implicit_tls) << c.server;
     }
   }
 }
 
 TEST(SmtpExchange, AuthenticatesWithWhatTheServerOffersLoginFirst) {
+  using Tls = SmtpTestServer::Tls;
   const struct {
     const char* offered;  // --auth
     bool reject_ehlo;
     const char* hello;           // the greeting the server saw last
     const char* mechanism;       // "" when the client must not authenticate
+    Tls tls = Tls::Starttls;
   } cases[] = {
       {"LOGIN,PLAIN", false, "EHLO", "LOGIN"},
       {"PLAIN,LOGIN", false, "EHLO", "LOGIN"},
       {"PLAIN", false, "EHLO", "PLAIN"},
       {"LOGIN", false, "EHLO", "LOGIN"},
       {"", false, "EHLO", ""},
-      {"LOGIN,PLAIN", true, "HELO", ""},  // HELO offers no extensions
+      {"LOGIN,PLAIN", false, "EHLO", "LOGIN", Tls::Implicit},
+      // HELO offers no extensions, STARTTLS neither: only inside smtps.
+      {"LOGIN,PLAIN", true, "HELO", "", Tls::Implicit},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.offered) + (c.reject_ehlo ? " EHLO rejected" : ""));
+    SCOPED_TRACE(std::string(c.offered) + (c.reject_ehlo ? " EHLO rejected" : "") +
+                 (c.tls == Tls::Implicit ? " smtps" : ""));
     std::vector<std::string> options = {"--auth", c.offered};
     if (c.reject_ehlo) options.push_back("--reject-ehlo");
-    SmtpTestServer server(with_account(options));
+    SmtpTestServer server(with_account(options), c.tls);
     EXPECT_EQ(send_through(server.address()), "");
     const auto hellos = server.events("hello");
     ASSERT_FALSE(hellos.empty());
@@ -112,10 +121,13 @@ TEST(SmtpExchange, AuthenticatesWithWhatTheServerOffersLoginFirst) {
       EXPECT_EQ(auths[0].at("mechanism"), c.mechanism);
       EXPECT_EQ(auths[0].at("login"), kUser);
       EXPECT_EQ(auths[0].at("password"), kPassword);
+      EXPECT_EQ(auths[0].at("tls"), "1");
     } else {
       EXPECT_TRUE(auths.empty());
     }
-    EXPECT_EQ(server.events("mail").size(), 1u);
+    const auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].at("tls"), "1");
   }
 }
 
@@ -265,6 +277,33 @@ TEST_F(SmtpTls, CredentialsGoOnlyInsideTlsWithATrustedCertificate) {
   EXPECT_EQ(mails[0].at("tls"), "1");
   // EHLO again inside TLS.
   EXPECT_EQ(server.events("hello").size(), 2u);
+}
+
+// Nothing in the clear: a server that offers no STARTTLS (or whose offer was
+// stripped on the way) and one whose "TLS" after the go-ahead is not TLS
+// get neither the credentials nor the mail.
+TEST(SmtpNoClearText, AServerWithoutStarttlsGetsNoCredentialsAndNoMail) {
+  SmtpTestServer server(with_account({}), SmtpTestServer::Tls::None);  // AUTH offered in the clear
+  const Text error = send_through(server.address());
+  EXPECT_NE(error.find("STARTTLS"), std::string::npos) << error;
+  EXPECT_EQ(server.events("hello").size(), 1u);
+  EXPECT_TRUE(server.events("auth").empty());
+  EXPECT_TRUE(server.events("mail").empty());
+}
+
+TEST(SmtpNoClearText, GarbageAfterTheStarttlsGoAheadEndsTheSend) {
+  SmtpTestServer server({"--starttls-garbage"}, SmtpTestServer::Tls::None);
+  const Text error = send_through(server.address());
+  EXPECT_NE(error, "");
+  std::vector<std::string> heard;
+  for (const auto& line : server.events("line")) heard.push_back(line.at("text").substr(0, 8));
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0].substr(0, 5), "EHLO ");
+  EXPECT_EQ(heard[1], "STARTTLS");
+  for (const std::string& line : heard) {
+    EXPECT_NE(line.substr(0, 4), "AUTH");
+    EXPECT_NE(line.substr(0, 4), "MAIL");
+  }
 }
 
 TEST_F(SmtpTls, AnUntrustedCertificateGetsNoCredentialsAndNoMail) {

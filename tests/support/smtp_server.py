@@ -21,6 +21,11 @@ are decoded as a mail reader would. Options:
     --data-reply "554 ..."  the reply to the end of the mail data
     --tls-cert F --tls-key K  STARTTLS offered with this certificate; AUTH
                          then only inside TLS
+    --implicit-tls       with --tls-cert: TLS from the connection's start
+                         (smtps), no STARTTLS
+    --starttls-garbage   offers STARTTLS and AUTH, answers STARTTLS with 220
+                         and then bytes that are not TLS; records every line
+                         it hears as a "line" event (text=)
     --silent             greets with 220 and never answers again
     --greeting-delay S   greets S seconds after the connection opens
     --data-delay S       answers the end of the mail S seconds after it came
@@ -48,7 +53,7 @@ def record(event, **fields):
 
 
 def tls_of(session):
-    return 1 if session.ssl is not None else 0
+    return 1 if session.ssl is not None or ARGS.implicit_tls else 0
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):
@@ -128,10 +133,36 @@ async def silent_client(reader, writer):
     writer.close()
 
 
+async def garbage_tls_client(reader, writer):
+    writer.write(b"220 garbage.test ESMTP\r\n")
+    await writer.drain()
+    while True:
+        line = await reader.readline()
+        if not line:
+            break
+        text = line.decode("latin-1").rstrip("\r\n")
+        record("line", text=text)
+        verb = text.split(" ")[0].upper()
+        if verb in ("EHLO", "HELO"):
+            writer.write(b"250-garbage.test\r\n250-STARTTLS\r\n250 AUTH LOGIN PLAIN\r\n")
+        elif verb == "STARTTLS":
+            writer.write(b"220 go ahead\r\n")
+            await writer.drain()
+            writer.write(b"this is not a TLS handshake\r\n" * 8)
+        elif verb == "QUIT":
+            writer.write(b"221 bye\r\n")
+        else:
+            writer.write(b"250 ok\r\n")
+        await writer.drain()
+    writer.close()
+
+
 async def serve():
     loop = asyncio.get_running_loop()
     if ARGS.silent:
         server = await asyncio.start_server(silent_client, "127.0.0.1", 0)
+    elif ARGS.starttls_garbage:
+        server = await asyncio.start_server(garbage_tls_client, "127.0.0.1", 0)
     else:
         tls = None
         if ARGS.tls_cert:
@@ -140,20 +171,24 @@ async def serve():
         mechanisms = [m for m in ARGS.auth.split(",") if m]
         excluded = [m for m in ("LOGIN", "PLAIN") if m not in mechanisms]
 
+        implicit = tls is not None and ARGS.implicit_tls
+
         def factory():
             return SlowGreetingSMTP(
                 Handler(),
                 hostname="smtp.test",
-                tls_context=tls,
+                # With implicit TLS the whole connection is inside TLS: no
+                # STARTTLS to offer.
+                tls_context=None if implicit else tls,
                 authenticator=authenticator,
-                # Without TLS, AUTH is offered in the clear (as the plain
-                # servers of the tests do); with it, only inside TLS.
-                auth_require_tls=tls is not None,
+                # Without TLS, AUTH is offered in the clear (a server that
+                # clients must refuse); with STARTTLS, only inside TLS.
+                auth_require_tls=tls is not None and not implicit,
                 auth_exclude_mechanism=excluded,
                 loop=loop,
             )
 
-        server = await loop.create_server(factory, "127.0.0.1", 0)
+        server = await loop.create_server(factory, "127.0.0.1", 0, ssl=tls if implicit else None)
     print(server.sockets[0].getsockname()[1], flush=True)
     ended = asyncio.Event()
     if ARGS.until_stdin_ends:
@@ -174,6 +209,8 @@ def main():
     parser.add_argument("--data-reply", default="")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
+    parser.add_argument("--implicit-tls", action="store_true")
+    parser.add_argument("--starttls-garbage", action="store_true")
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--until-stdin-ends", action="store_true")
     parser.add_argument("--greeting-delay", type=float, default=0)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +38,14 @@ std::string percent_decoded(const std::string& text) {
 
 }  // namespace
 
-SmtpTestServer::SmtpTestServer(std::vector<std::string> options) {
+SmtpTestServer::SmtpTestServer(std::vector<std::string> options, Tls tls) : implicit_tls_(tls == Tls::Implicit) {
+  const bool own_certificate = std::find(options.begin(), options.end(), "--tls-cert") != options.end();
+  if (tls != Tls::None && !own_certificate) {
+    const std::string& certs = shared_loopback_certificate();
+    options.insert(options.end(), {"--tls-cert", certs + "/cert.pem", "--tls-key", certs + "/key.pem"});
+    setenv("SSL_CERT_FILE", (certs + "/cert.pem").c_str(), 1);
+  }
+  if (implicit_tls_) options.push_back("--implicit-tls");
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   // The server's standard input: it ends when this process does, however
@@ -83,7 +91,9 @@ SmtpTestServer::~SmtpTestServer() {
   if (life_ >= 0) ::close(life_);
 }
 
-std::string SmtpTestServer::address() const { return "smtp://127.0.0.1:" + std::to_string(port_); }
+std::string SmtpTestServer::address() const {
+  return (implicit_tls_ ? "smtps://127.0.0.1:" : "smtp://127.0.0.1:") + std::to_string(port_);
+}
 
 std::vector<std::map<std::string, std::string>> SmtpTestServer::events(const std::string& name) const {
   std::vector<std::map<std::string, std::string>> found;
@@ -108,6 +118,13 @@ void make_loopback_certificate(const std::string& dir) {
                               "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
                               dir + "/key.pem' -out '" + dir + "/cert.pem' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
+}
+
+const std::string& shared_loopback_certificate() {
+  static TempDir dir;
+  static const bool made = (make_loopback_certificate(dir.native()), true);
+  (void)made;
+  return dir.native();
 }
 
 }  // namespace velk::test
