@@ -7,7 +7,7 @@
 
 #include <clocale>
 #include <ctime>
-#include <regex>
+#include <boost/regex.hpp>
 #include <sstream>
 
 #include "platform/codepage.h"
@@ -85,7 +85,7 @@ TEST(MailCharset, Gb2312OnlyWhenAByteIsAbove127) {
 // The subject header's value turned back into bytes as a reader would:
 // encoded words decoded and joined, the folding between them dropped.
 std::string subject_read_back(const Text& value) {
-  static const std::regex word(R"(^=\?GBK\?B\?([A-Za-z0-9+/=]*)\?=$)");
+  static const boost::regex word(R"(^=\?GBK\?B\?([A-Za-z0-9+/=]*)\?=$)");
   std::string bytes;
   const auto lines = lines_of(value);
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -94,8 +94,8 @@ std::string subject_read_back(const Text& value) {
       EXPECT_EQ(line.substr(0, 1), " ") << "a continuation line must begin with a blank";
       line.erase(0, 1);
     }
-    std::smatch m;
-    if (!std::regex_match(line, m, word)) {
+    boost::smatch m;
+    if (!boost::regex_match(line, m, word)) {
       ADD_FAILURE() << "not an encoded word: " << line;
       continue;
     }
@@ -185,8 +185,8 @@ TEST(MailDate, StaysEnglishUnderAChineseLocale) {
   EXPECT_STRNE(local_name, "Sat Dec") << "the locale did not take";
   EXPECT_EQ(date, "Sat, 12 Dec 2026 10:00:00 +0800");
   // The moment-of-now form has the same shape.
-  EXPECT_TRUE(std::regex_match(format_mail_date(std::time(nullptr)),
-                               std::regex(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d [+-]\d{4})")));
+  EXPECT_TRUE(boost::regex_match(format_mail_date(std::time(nullptr)),
+                                 boost::regex(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d [+-]\d{4})")));
 }
 
 TEST(MailCompose, HeadersInTheirOrderThenTheBodyInBase64) {
