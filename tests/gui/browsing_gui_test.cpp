@@ -72,6 +72,9 @@ TEST_F(Browsing, TileOpensTheBrowserWindowAndItsButtonsWork) {
   tk::App reader(std::make_unique<GtkBackend>());
   write_tiles("/two.html");
   ASSERT_TRUE(write_file(dir_.text() + "\\velkEc.ec", "[Marun]\r\n皮肤=皮肤2\r\n"));
+  // The pointer away from where the home window opens: resting on one of
+  // its tiles would ready the engine at once.
+  ASSERT_TRUE(run("xdotool mousemove 1500 900"));
   start(vendor_.base_url());
   ASSERT_TRUE(wait_for_window(10s));
 

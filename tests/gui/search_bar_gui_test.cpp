@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "tests/gui/velk_program.h"
 #include "tests/search/slow_http_server.h"
+#include "tests/toolkit/test_pictures.h"
 
 namespace velk {
 namespace {
@@ -44,6 +46,22 @@ class FloatingBar : public VelkProgram {
   }
   static bool bar_at_left(int left) {
     return wait_until([left] { return bar_place() && bar_place()->x == left; }, 5s);
+  }
+  // A pixel of the screen as 0xRRGGBB, read by ImageMagick (a GTK of the
+  // test's own on the display would be one more client for the window
+  // managers to reckon with).
+  static uint32_t root_pixel(int x, int y) {
+    FILE* out = popen(("import -window root -depth 8 -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                       " txt:- 2>/dev/null")
+                          .c_str(),
+                      "r");
+    if (!out) return 0xFFFFFFFF;
+    char line[256];
+    unsigned rgb = 0xFFFFFFFF;
+    while (std::fgets(line, sizeof line, out))
+      if (const char* hash = std::strchr(line, '#'); hash && std::sscanf(hash + 1, "%6x", &rgb) == 1) break;
+    pclose(out);
+    return rgb;
   }
   static void move_mouse(int x, int y) {
     ASSERT_TRUE(run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)));
@@ -81,6 +99,11 @@ TEST_F(FloatingBar, DocksSearchesAndLeadsBackToTheHomeWindow) {
 
   // Typing in the bar asks for suggestions; Enter searches on Baidu.
   click_screen(kOut.x + 120, kOut.y + 61);  // the hint over the box
+  // Typed once the bar has the keyboard, as a user types once the box shows
+  // its caret: a loaded window manager gives the focus a moment later.
+  ASSERT_TRUE(wait_until([] { return run(gbk_to_utf8("xdotool getwindowfocus getwindowname | grep -qx 'Velk 浮动搜索'")); },
+                         5s))
+      << "the bar did not get the keyboard";
   ASSERT_TRUE(run("xdotool type --delay 120 abc"));
   EXPECT_TRUE(saw(suggest_, "/su?wd=%61%62%63&")) << "no suggestion request for abc";
   ASSERT_TRUE(run("xdotool key Return"));
@@ -88,15 +111,11 @@ TEST_F(FloatingBar, DocksSearchesAndLeadsBackToTheHomeWindow) {
   ASSERT_TRUE(wait_until([] { return velk_windows() == 1; }, 10s)) << "no browser window";
 
   // Closing the browser window brings the bar up again. Its close button is
-  // clicked once the window stands where its layout puts it: a loaded
-  // machine may show it a moment before the window manager has placed it.
-  ASSERT_TRUE(wait_until(
-      [] {
-        auto place = window_place("^Velk$");
-        return place && place->left == 0 && place->top == 0 && place->width == kScreenWidth;
-      },
-      10s))
-      << "the browser window is not in place";
+  // clicked once the results page is drawn, as a user sees it: on a loaded
+  // machine the window stands at its place a moment before the program has
+  // taken its full size, and a click then falls outside it.
+  ASSERT_TRUE(wait_until([] { return test::near_colour(root_pixel(1200, 700), 0x3060C0, 10); }, 15s))
+      << "the results page was not drawn";
   click_screen(1877 + 20, 20);
   EXPECT_TRUE(wait_until([] { return velk_windows() == 0 && bar_place().has_value(); }, 5s));
 
