@@ -98,12 +98,19 @@ TEST_F(FloatingBar, DocksSearchesAndLeadsBackToTheHomeWindow) {
   ASSERT_TRUE(bar_at_left(kOut.x));
 
   // Typing in the bar asks for suggestions; Enter searches on Baidu.
-  click_screen(kOut.x + 120, kOut.y + 61);  // the hint over the box
   // Typed once the bar has the keyboard, as a user types once the box shows
-  // its caret: a loaded window manager gives the focus a moment later.
-  ASSERT_TRUE(wait_until([] { return run(gbk_to_utf8("xdotool getwindowfocus getwindowname | grep -qx 'Velk 浮动搜索'")); },
-                         5s))
-      << "the bar did not get the keyboard";
+  // its caret. Under load openbox now and then lets the click through
+  // without giving the bar the focus (about one run in eight here, while
+  // the bar has just slid out); a user then clicks again, and so does this.
+  const auto bar_has_keyboard = [] {
+    return run(gbk_to_utf8("xdotool getwindowfocus getwindowname | grep -qx 'Velk 浮动搜索'"));
+  };
+  bool focused = false;
+  for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+    click_screen(kOut.x + 120, kOut.y + 61);  // the hint over the box
+    focused = wait_until(bar_has_keyboard, 2s);
+  }
+  ASSERT_TRUE(focused) << "the bar did not get the keyboard after three clicks";
   ASSERT_TRUE(run("xdotool type --delay 120 abc"));
   EXPECT_TRUE(saw(suggest_, "/su?wd=%61%62%63&")) << "no suggestion request for abc";
   ASSERT_TRUE(run("xdotool key Return"));
