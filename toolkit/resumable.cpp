@@ -61,20 +61,20 @@ bool App::timer_handler_waits(const Control& timer) const {
 }
 
 namespace {
-bool same_handler(const HandlerRun& a, const HandlerRun& b) {
-  return a.form == b.form && a.control == b.control && a.event == b.event;
+// A later run of the same handler (still waiting, or running further up the
+// stack) holds this run's wait until it has ended.
+bool held_by_a_later_run(const std::vector<std::unique_ptr<HandlerRun>>& runs, const HandlerRun& run) {
+  return std::any_of(runs.begin(), runs.end(), [&](const auto& later) {
+    return later->serial > run.serial && later->form == run.form && later->control == run.control &&
+           later->event == run.event;
+  });
 }
 }  // namespace
 
 int64_t App::next_handler_due() const {
   int64_t next = kNever;
   for (const auto& run : handler_runs_) {
-    if (!run->waiting) continue;
-    // A later run of the same handler holds it until that one has ended.
-    const bool held = std::any_of(handler_runs_.begin(), handler_runs_.end(), [&](const auto& later) {
-      return later->serial > run->serial && same_handler(*later, *run);
-    });
-    if (!held) next = std::min(next, run->due_ms);
+    if (run->waiting && !held_by_a_later_run(handler_runs_, *run)) next = std::min(next, run->due_ms);
   }
   return next;
 }
@@ -86,11 +86,7 @@ void App::resume_due_handlers() {
     const int64_t now = now_ms();
     HandlerRun* next = nullptr;
     for (const auto& run : handler_runs_) {
-      if (!run->waiting || run->due_ms > now) continue;
-      const bool held = std::any_of(handler_runs_.begin(), handler_runs_.end(), [&](const auto& later) {
-        return later->serial > run->serial && same_handler(*later, *run);
-      });
-      if (held) continue;
+      if (!run->waiting || run->due_ms > now || held_by_a_later_run(handler_runs_, *run)) continue;
       if (!next || run->due_ms < next->due_ms) next = run.get();
     }
     if (!next) return;
