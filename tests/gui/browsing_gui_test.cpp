@@ -183,5 +183,42 @@ TEST_F(Browsing, ABrokenWebEngineModuleLeavesTheBrowserWindowWithAnErrorText) {
   EXPECT_TRUE(wait_until([] { return velk_windows() == 1; }, 5s));
 }
 
+// A login lasts: a cookie set for a day is sent again after Velk was
+// killed in the middle of browsing and started again.
+TEST_F(Browsing, ACookieForADayIsSentAgainAfterVelkWasKilledAndRestarted) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+  tk::App reader(std::make_unique<GtkBackend>());
+  HttpReply login = HttpReply::ok(page(kBlue));
+  login.headers.push_back({"Set-Cookie", "session=kept-42; Max-Age=86400; Path=/; HttpOnly"});
+  site_.on("/login.html", login);
+  site_.on("/check.html", HttpReply::ok(page(kGreen)));
+  auto cookie_sent = [&](const std::string& path) {
+    std::string cookies;
+    for (const auto& q : site_.requests())
+      if (q.path() == path) cookies = q.header("Cookie");
+    return cookies;
+  };
+  Text tiles = "[标签1]\r\n标题=登录\r\n地址=" + site_.url("/login.html") + "\r\n[标签2]\r\n标题=查看\r\n地址=" +
+               site_.url("/check.html") + "\r\n";
+  ASSERT_TRUE(write_file(dir_.text() + "\\velkZui.t", tiles));
+  ASSERT_TRUE(run("xdotool mousemove 1500 900"));
+
+  start(vendor_.base_url());
+  ASSERT_TRUE(wait_for_window(10s));
+  click(260, 250);  // tile 1: the login
+  ASSERT_TRUE(page_shows(kBlue));
+  std::this_thread::sleep_for(500ms);
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  ASSERT_TRUE(wait_until([] { return velk_windows() == 0; }, 5s));
+
+  start(vendor_.base_url());
+  ASSERT_TRUE(wait_for_window(10s));
+  click(127 + 260, 250);  // tile 2
+  ASSERT_TRUE(wait_until([&] { return site_saw("/check.html"); }, 10s));
+  EXPECT_EQ(cookie_sent("/check.html"), "session=kept-42");
+}
+
 }  // namespace
 }  // namespace velk

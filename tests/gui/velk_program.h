@@ -66,10 +66,16 @@ class VelkProgram : public ::testing::Test {
         endpoints += std::string(key) + "=" + vendor + "\r\n";
     std::ofstream(dir_.native() + "/endpoints.ini") << endpoints;
     setenv("VELK_ENDPOINTS", (dir_.native() + "/endpoints.ini").c_str(), 1);
+    // Site data (cookies, the web cache) in the test's own folder, kept
+    // from one start to the next within the test.
+    setenv("XDG_DATA_HOME", (dir_.native() + "/xdg-data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir_.native() + "/xdg-cache").c_str(), 1);
     std::string program = dir_.native() + "/Velk";
     char* argv[] = {program.data(), nullptr};
     ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ), 0);
     unsetenv("VELK_ENDPOINTS");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CACHE_HOME");
   }
 
   // Waits for the home window to be mapped; false after `limit`.
@@ -91,9 +97,10 @@ class VelkProgram : public ::testing::Test {
     ASSERT_TRUE(run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
     std::this_thread::sleep_for(400ms);
   }
-  // How many windows titled Velk are on the screen.
+  // How many of Velk's windows are on the screen: the home window, titled
+  // Velk, and the browser window, titled "<page> - Velk" (or Velk).
   static int velk_windows() {
-    FILE* out = popen("xdotool search --onlyvisible --name '^Velk$' 2>/dev/null | wc -l", "r");
+    FILE* out = popen("xdotool search --onlyvisible --name '(^| - )Velk$' 2>/dev/null | wc -l", "r");
     int n = 0;
     if (out) {
       if (std::fscanf(out, "%d", &n) != 1) n = 0;

@@ -31,6 +31,10 @@ class WebEngineView {
  public:
   virtual ~WebEngineView() = default;
   virtual GtkWidget* widget() = 0;
+  // The page's bar for the window's strip (find bar, zoom level, downloads),
+  // which the host shows at the strip's right; it sizes itself to what it
+  // shows, nothing when there is nothing to show.
+  virtual GtkWidget* strip_bar() = 0;
   virtual void load(const char* uri) = 0;
   virtual void go_back() = 0;
   virtual void go_forward() = 0;
@@ -40,6 +44,8 @@ class WebEngineView {
 struct WebEngineSettings {
   // A page's process that holds more is ended (the view shows why).
   unsigned memory_limit_mb = 2048;
+  // Pages run in bubblewrap's sandbox where it can run.
+  bool sandbox = true;
 };
 
 // The module's entry points; the version is part of their names, so that a
@@ -49,9 +55,9 @@ using NewWebEngineView = WebEngineView* (*)(WebEngineHost* host);
 // Makes a spare page view with its page process started, which the next new
 // view takes over; nothing when one is spare already.
 using PrepareWebEngine = void (*)();
-inline constexpr const char* kConfigureWebEngineSymbol = "velk_configure_web_engine_v3";
-inline constexpr const char* kNewWebEngineViewSymbol = "velk_new_web_engine_view_v3";
-inline constexpr const char* kPrepareWebEngineSymbol = "velk_prepare_web_engine_v3";
+inline constexpr const char* kConfigureWebEngineSymbol = "velk_configure_web_engine_v4";
+inline constexpr const char* kNewWebEngineViewSymbol = "velk_new_web_engine_view_v4";
+inline constexpr const char* kPrepareWebEngineSymbol = "velk_prepare_web_engine_v4";
 inline constexpr const char* kWebEngineModuleName = "velk_web_engine.so";
 
 // Loads the module on first use: the file beside the running program, or,

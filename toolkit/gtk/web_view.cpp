@@ -1,5 +1,7 @@
 #include "toolkit/gtk/web_view.h"
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 #include "toolkit/app.h"
 #include "toolkit/web_address.h"
@@ -36,11 +38,59 @@ WebView::WebView(Control& control, GtkWidget* box) : control_(control), box_(box
   }
   g_object_ref(widget_);
   gtk_container_add(GTK_CONTAINER(box), widget_);
+  if (engine_) {
+    strip_bar_ = engine_->strip_bar();
+    g_signal_connect_swapped(box, "size-allocate", G_CALLBACK(place_strip_bar_soon), this);
+    g_signal_connect_swapped(strip_bar_, "size-allocate", G_CALLBACK(place_strip_bar_soon), this);
+  }
+}
+
+// The strip lies above the page, its corner buttons at the right edge: the
+// bar goes just left of them, in the container that holds the page's box.
+// Moved outside of GTK's allocation, which it would change.
+void WebView::place_strip_bar_soon(WebView* self) {
+  if (!self->place_idle_) self->place_idle_ = g_idle_add(place_strip_bar_cb, self);
+}
+
+gboolean WebView::place_strip_bar_cb(gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  self->place_idle_ = 0;
+  self->place_strip_bar();
+  return G_SOURCE_REMOVE;
+}
+
+void WebView::place_strip_bar() {
+  constexpr int kCornerButtons = 92, kStripHeight = 50, kBarTop = 12;
+  GtkWidget* parent = gtk_widget_get_parent(box_);
+  if (!GTK_IS_FIXED(parent)) return;
+  GtkAllocation page;
+  gtk_widget_get_allocation(box_, &page);
+  // A GtkFixed gives its children their minimum size.
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_width(strip_bar_, &minimum, &natural);
+  const int x = std::max(0, page.x + page.width - kCornerButtons - minimum);
+  const int y = std::max(0, page.y - kStripHeight + kBarTop);
+  if (gtk_widget_get_parent(strip_bar_) != parent) {
+    if (GtkWidget* old = gtk_widget_get_parent(strip_bar_)) gtk_container_remove(GTK_CONTAINER(old), strip_bar_);
+    gtk_fixed_put(GTK_FIXED(parent), strip_bar_, x, y);
+  } else {
+    int at_x = 0, at_y = 0;
+    gtk_container_child_get(GTK_CONTAINER(parent), strip_bar_, "x", &at_x, "y", &at_y, nullptr);
+    if (at_x != x || at_y != y) gtk_fixed_move(GTK_FIXED(parent), strip_bar_, x, y);
+  }
+  // Above the strip's skin, which the window may have stacked again.
+  if (GdkWindow* w = gtk_widget_get_window(strip_bar_)) gdk_window_raise(w);
 }
 
 WebView::~WebView() {
   *alive_ = false;
   if (new_window_idle_) g_source_remove(new_window_idle_);
+  if (place_idle_) g_source_remove(place_idle_);
+  if (strip_bar_) {
+    g_signal_handlers_disconnect_by_data(box_, this);
+    g_signal_handlers_disconnect_by_data(strip_bar_, this);
+    if (GtkWidget* parent = gtk_widget_get_parent(strip_bar_)) gtk_container_remove(GTK_CONTAINER(parent), strip_bar_);
+  }
   if (engine_) {
     engine_.reset();  // destroys its widget
   } else {
@@ -75,7 +125,15 @@ void WebView::go_forward() {
   engine_->go_forward();
 }
 
-void WebView::title_changed(const char* title) { control_.backend_set_title(title ? utf8_to_gbk(title) : Text()); }
+void WebView::title_changed(const char* title) {
+  const Text page_title = title ? utf8_to_gbk(title) : Text();
+  control_.backend_set_title(page_title);
+  // The window is named after its page, so that the task bar and the window
+  // switcher say which page it shows.
+  Form& form = control_.form();
+  const Text& name = form.def().caption;
+  form.window().set_caption(page_title.empty() ? name : page_title + " - " + name);
+}
 
 void WebView::address_changed(const char* uri) {
   navigating_ = false;

@@ -47,6 +47,9 @@ class WebView final : private WebEngineHost {
   void process_ended(bool by_program, const char* why) override;
 
   static gboolean run_new_window_requests_cb(gpointer self);
+  static void place_strip_bar_soon(WebView* self);
+  static gboolean place_strip_bar_cb(gpointer self);
+  void place_strip_bar();
   void run_new_window_requests();
   // A navigation is asked for: the page comes in place of a dead one.
   void navigation_asked();
@@ -59,6 +62,8 @@ class WebView final : private WebEngineHost {
   bool navigating_ = false;              // asked for, not yet committed
   std::deque<std::string> new_window_requests_;  // UTF-8 addresses
   guint new_window_idle_ = 0;
+  GtkWidget* strip_bar_ = nullptr;  // the engine's, shown in the window's strip
+  guint place_idle_ = 0;
   // Tells a handler's caller whether this object outlived the handler (a
   // handler may close the window).
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
