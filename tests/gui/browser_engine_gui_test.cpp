@@ -5,6 +5,7 @@
 // is kept. The form is laid out like the browser window: a 50-pixel strip
 // above the page. Driven with xdotool; the strip's bar is read from GTK.
 #include <gtest/gtest.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -420,6 +421,100 @@ TEST_F(BrowserEngine, ThePageProcessRunsInASandboxAndSiteDataLastsInTheDataFolde
   for (int pid : pages) EXPECT_NE(mounts(pid), mounts(getpid())) << "page process " << pid << " shares our mounts";
   EXPECT_TRUE(wait([&] { return fs::exists(home.dir.native() + "/data/Velk/cookies.sqlite"); }, 5000));
   EXPECT_TRUE(fs::is_directory(home.dir.native() + "/cache/Velk"));
+}
+
+// A download goes on when the browser window closes, and the next window's
+// strip shows it: nothing is abandoned silently.
+TEST_F(BrowserEngine, ADownloadRunningWhenTheWindowClosesGoesOnAndTheNextWindowShowsIt) {
+  test::HttpReply stalled = test::HttpReply::stall_after_half(std::string(2000000, 'y'));
+  stalled.headers.push_back({"Content-Type", "application/octet-stream"});
+  server_.on("/held.bin", stalled);
+  view().set_address(server_.url("/held.bin"));
+  ASSERT_TRUE(wait([&] { return shown_texts().find("held.bin") != std::string::npos && button(u("取消")); }, 10000))
+      << shown_texts();
+  app_.close(*form_);
+  app_.wait_ms(500);
+  form_ = &app_.show(browser_like_form());
+  ASSERT_TRUE(wait([&] { return shown_texts().find("held.bin") != std::string::npos; }, 5000)) << shown_texts();
+  ASSERT_TRUE(wait([&] { return button(u("取消")) != nullptr; }, 3000)) << "not running any more";
+  app_.wait_ms(500);  // the strip placed in the new window
+  GtkWidget* cancel = button(u("取消"));
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_TRUE(xdotool("mousemove " + middle_of(cancel) + " click 1"));
+  EXPECT_TRUE(wait([&] { return shown_texts().find(u("已取消")) != std::string::npos; }, 5000)) << shown_texts();
+}
+
+// What the engine shows itself: the dialog for a site's password, a page's
+// alert, and the file chooser for an upload.
+TEST_F(BrowserEngine, PasswordDialogAlertAndUploadWork) {
+  server_.on("/private", [](const test::RecordedRequest& q) {
+    // "user:secret" in Base64
+    if (q.header("Authorization") == "Basic dXNlcjpzZWNyZXQ=") return page("Welcome", "in");
+    test::HttpReply r = test::HttpReply::with_status(401, "no");
+    r.headers.push_back({"WWW-Authenticate", "Basic realm=\"test\""});
+    return r;
+  });
+  view().set_address(server_.url("/private"));
+  GtkWidget* user = nullptr;
+  ASSERT_TRUE(wait([&] {
+    for (GtkWidget* w : all_widgets())
+      if (GTK_IS_ENTRY(w) && showing(w) && gtk_widget_has_focus(w) && !GTK_IS_SEARCH_ENTRY(w)) user = w;
+    return user != nullptr;
+  }, 10000)) << "no password dialog with the keyboard";
+  app_.wait_ms(300);
+  GtkBackend::save_screenshot("password_dialog.png");
+  // Each step taken in before the next, as a user watching the dialog would.
+  for (const char* step : {"type user", "key Tab", "type secret", "key Return"}) {
+    ASSERT_TRUE(xdotool(step));
+    app_.wait_ms(200);
+  }
+  EXPECT_TRUE(wait([&] { return view().title() == "Welcome"; })) << view().title();
+  EXPECT_EQ(server_.request_count("/private"), 2u);
+
+  server_.on("/alert", page("Alert", "<div onclick=\"alert('hello'); document.title = 'after alert'\" "
+                                    "style='height:200px;background:#2040C0'></div>"));
+  ASSERT_TRUE(open(server_.url("/alert"), "Alert"));
+  ASSERT_TRUE(wait([&] { return run_of(kBlue, kStrip + 50) > 500; }, 5000));
+  click_page(300, 100);
+  app_.wait_ms(500);
+  EXPECT_EQ(view().title(), "Alert") << "the alert did not wait for the user";
+  GtkBackend::save_screenshot("alert.png");
+  ASSERT_TRUE(xdotool("key Return"));
+  EXPECT_TRUE(wait([&] { return view().title() == "after alert"; })) << view().title();
+
+  const std::string upload = home.dir.native() + "/upload.txt";
+  std::ofstream(upload) << "the bytes of the upload";
+  server_.on("/form", page("Form", "<form method=post action=/sent enctype=multipart/form-data>"
+                                   "<input type=file name=f onchange='this.form.submit()' "
+                                   "style='display:block;width:400px;height:150px'></form>"));
+  server_.on("/sent", page("Sent", "thanks"));
+  ASSERT_TRUE(open(server_.url("/form"), "Form"));
+  app_.wait_ms(300);
+  click_page(100, 60);
+  GtkWidget* chooser = nullptr;
+  ASSERT_TRUE(wait([&] {
+    for (GtkWidget* w : all_widgets())
+      if (GTK_IS_FILE_CHOOSER_DIALOG(w) && showing(w)) chooser = w;
+    return chooser != nullptr;
+  }, 10000)) << "no file chooser";
+  app_.wait_ms(500);
+  // The keyboard to the chooser, as a click on it would.
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(chooser));
+  ASSERT_TRUE(xdotool("windowactivate --sync " + std::to_string(xid)));
+  app_.wait_ms(300);
+  // A typed "/" opens the chooser's location box; the rest goes there.
+  ASSERT_TRUE(xdotool("type /"));
+  app_.wait_ms(500);
+  ASSERT_TRUE(xdotool("type --delay 20 '" + upload.substr(1) + "'"));
+  app_.wait_ms(500);
+  GtkBackend::save_screenshot("file_chooser.png");
+  ASSERT_TRUE(xdotool("key Return"));
+  EXPECT_TRUE(wait([&] { return view().title() == "Sent"; }, 10000)) << view().title();
+  std::string body;
+  for (const auto& q : server_.requests())
+    if (q.path() == "/sent") body = q.body;
+  EXPECT_NE(body.find("filename=\"upload.txt\""), std::string::npos) << body;
+  EXPECT_NE(body.find("the bytes of the upload"), std::string::npos) << body;
 }
 
 }  // namespace
