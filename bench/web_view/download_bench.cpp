@@ -4,12 +4,15 @@
 // was held up the while (a 5 ms timer's longest gap).
 //
 // The view has shown a small page first, as a user's would before a click.
-// The two take turns, run by run; the figure is the median ratio of the two
+// Beside them, the engine's own download in a minimal program (a WebKitGTK
+// context's download_uri, saved where told): the engine's ceiling. The
+// three take turns, run by run; the figures are the median ratios of the
 // rates (curl's time over ours: 1.0 is as fast as curl).
 //
 //   scripts/with-xvfb ./web_view_download_bench [megabytes] [runs]
 #include <gtk/gtk.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +80,34 @@ struct StallWatch {
   }
 };
 
+// The engine's download in a minimal program: seconds to "finished".
+double bare_engine_download(const std::string& url, const std::string& path) {
+  static WebKitWebContext* context = webkit_web_context_new();
+  struct State {
+    std::string path;
+    bool done = false, failed = false;
+  } state{path};
+  const gint64 start = g_get_monotonic_time();
+  WebKitDownload* download = webkit_web_context_download_uri(context, url.c_str());
+  g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload* d, gchar*, gpointer s) -> gboolean {
+                     gchar* uri = g_filename_to_uri(static_cast<State*>(s)->path.c_str(), nullptr, nullptr);
+                     webkit_download_set_destination(d, uri);
+                     g_free(uri);
+                     return TRUE;
+                   }),
+                   &state);
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer s) { static_cast<State*>(s)->done = true; }),
+                   &state);
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, gpointer s) {
+                     static_cast<State*>(s)->failed = true;
+                   }),
+                   &state);
+  while (!state.done) g_main_context_iteration(nullptr, TRUE);
+  const double took = double(g_get_monotonic_time() - start) / 1e6;
+  g_object_unref(download);
+  return state.failed ? -1 : took;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +134,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = home.dir.native() + "/Downloads";
   const std::string curl_file = home.dir.native() + "/curl.bin";
-  std::vector<double> ours, curl, ratio, stalls;
+  std::vector<double> ours, curl, bare, ratio, bare_ratio, stalls;
   for (int run = 0; run < runs; ++run) {
     // curl
     gint64 t = g_get_monotonic_time();
@@ -136,11 +167,24 @@ int main(int argc, char** argv) {
     ratio.push_back(curl.back() / took);
     fs::remove(done);
     app.wait_ms(200);
+    // the engine in a minimal program
+    const std::string bare_file = home.dir.native() + "/bare.bin";
+    const double bare_took = bare_engine_download(server.url("/big.bin"), bare_file);
+    std::error_code e;
+    if (bare_took < 0 || fs::file_size(bare_file, e) != size) {
+      std::fprintf(stderr, "run %d: the minimal engine download failed\n", run);
+      return 1;
+    }
+    bare.push_back(bare_took);
+    bare_ratio.push_back(curl.back() / bare_took);
+    fs::remove(bare_file);
   }
   std::printf("download of %ld MB over loopback, median of %d runs:\n", megabytes, runs);
   std::printf("  curl -o                      %8.3f s  (%7.1f MB/s)\n", median(curl), double(megabytes) / median(curl));
   std::printf("  browser window's engine      %8.3f s  (%7.1f MB/s)\n", median(ours), double(megabytes) / median(ours));
-  std::printf("  rate beside curl's (median of the runs' ratios): %.2f\n", median(ratio));
+  std::printf("  the engine, minimal program  %8.3f s  (%7.1f MB/s)\n", median(bare), double(megabytes) / median(bare));
+  std::printf("  rate beside curl's (median of the runs' ratios): browser window %.2f, minimal engine program %.2f\n",
+              median(ratio), median(bare_ratio));
   std::printf("  longest hold-up of the window's main loop: median %.1f ms, worst %.1f ms\n", median(stalls),
               *std::max_element(stalls.begin(), stalls.end()));
   return 0;
