@@ -220,5 +220,48 @@ TEST_F(Browsing, ACookieForADayIsSentAgainAfterVelkWasKilledAndRestarted) {
   EXPECT_EQ(cookie_sent("/check.html"), "session=kept-42");
 }
 
+// A download still running when the user ends Velk leaves no partial file
+// behind, not even under its hidden temporary name (the engine's network
+// process drops it when the program is gone), and closing the browser
+// window before does not end it.
+TEST_F(Browsing, EndingVelkDuringADownloadLeavesNoPartialFile) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+  tk::App reader(std::make_unique<GtkBackend>());
+  HttpReply stalled = HttpReply::stall_after_half(std::string(3000000, 'z'));
+  stalled.headers.push_back({"Content-Type", "application/octet-stream"});
+  site_.on("/big.bin", stalled);
+  site_.on("/files.html", HttpReply::ok(page(kBlue, "<a href='/big.bin'>big</a>")));
+  Text tiles = "[标签1]\r\n标题=文件\r\n地址=" + site_.url("/files.html") + "\r\n";
+  ASSERT_TRUE(write_file(dir_.text() + "\\velkZui.t", tiles));
+  // The user's download folder, as xdg-user-dir names it.
+  const std::string downloads = dir_.native() + "/downloads";
+  std::filesystem::create_directories(dir_.native() + "/xdg-config");
+  std::ofstream(dir_.native() + "/xdg-config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << downloads << "\"\n";
+  setenv("XDG_CONFIG_HOME", (dir_.native() + "/xdg-config").c_str(), 1);
+  ASSERT_TRUE(run("xdotool mousemove 1500 900"));
+  start(vendor_.base_url());
+  unsetenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(wait_for_window(10s));
+  click(260, 250);
+  ASSERT_TRUE(page_shows(kBlue));
+  ASSERT_TRUE(link_shows(150, 50 + 100 + 40));
+  click_screen(150, 50 + 100 + 40);  // the link, under the strip
+  ASSERT_TRUE(wait_until([&] { return site_saw("/big.bin"); }, 10s));
+  auto files = [&] {
+    std::vector<std::string> names;
+    std::error_code e;
+    for (const auto& f : std::filesystem::directory_iterator(downloads, e)) names.push_back(f.path().filename());
+    return names;
+  };
+  ASSERT_TRUE(wait_until([&] { return !files().empty(); }, 10s)) << "nothing written";
+  std::this_thread::sleep_for(500ms);
+  click_screen(1877 + 20, 20);  // the browser window closes; the download goes on
+  ASSERT_TRUE(wait_until([] { return velk_windows() == 1; }, 5s));
+  EXPECT_FALSE(files().empty()) << "the download ended with its window";
+  click(880, 20);  // the home window's exit button
+  EXPECT_EQ(wait_for_exit(10s), 0);
+  EXPECT_TRUE(files().empty()) << files().front();
+}
+
 }  // namespace
 }  // namespace velk
