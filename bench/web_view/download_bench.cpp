@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "tests/support/loopback_http_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/private_home.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/gtk_backend.h"
 
@@ -34,17 +34,7 @@ using velk::tk::FormDef;
 using velk::tk::GtkBackend;
 using velk::tk::Kind;
 
-// The engine reads the home folder once: ours, before anything starts.
-struct OwnHome {
-  velk::test::TempDir dir;
-  OwnHome() {
-    setenv("HOME", dir.native().c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.native() + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir.native() + "/cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir.native() + "/config").c_str(), 1);
-  }
-};
-const OwnHome home;
+const velk::test::PrivateHome home;  // before anything starts
 
 const FormDef& bench_form() {
   static const FormDef def{"BenchForm", {0, 0, 1000, 700}, {{"网页", Kind::WebView, 0, 50, 1000, 650}}};
@@ -132,8 +122,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the page did not load\n");
     return 1;
   }
-  const std::string folder = home.dir.native() + "/Downloads";
-  const std::string curl_file = home.dir.native() + "/curl.bin";
+  const std::string folder = home.path() + "/Downloads";
+  const std::string curl_file = home.path() + "/curl.bin";
   std::vector<double> ours, curl, bare, ratio, bare_ratio, stalls;
   for (int run = 0; run < runs; ++run) {
     // curl
@@ -168,7 +158,7 @@ int main(int argc, char** argv) {
     fs::remove(done);
     app.wait_ms(200);
     // the engine in a minimal program
-    const std::string bare_file = home.dir.native() + "/bare.bin";
+    const std::string bare_file = home.path() + "/bare.bin";
     const double bare_took = bare_engine_download(server.url("/big.bin"), bare_file);
     std::error_code e;
     if (bare_took < 0 || fs::file_size(bare_file, e) != size) {

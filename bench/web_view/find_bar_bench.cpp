@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/support/loopback_http_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/private_home.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/gtk_backend.h"
 
@@ -25,15 +25,7 @@ using velk::tk::FormDef;
 using velk::tk::GtkBackend;
 using velk::tk::Kind;
 
-struct OwnHome {
-  velk::test::TempDir dir;
-  OwnHome() {
-    setenv("HOME", dir.native().c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.native() + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir.native() + "/cache").c_str(), 1);
-  }
-};
-const OwnHome home;
+const velk::test::PrivateHome home;  // before anything starts
 
 const FormDef& bench_form() {
   static const FormDef def{"BenchForm", {0, 0, 1000, 700}, {{"网页", Kind::WebView, -1, 50, 1001, 650}}};

@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "tests/gui/web_processes.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/private_home.h"
 #include "tests/support/temp_dir.h"
 #include "tests/toolkit/test_pictures.h"
 #include "toolkit/app.h"
@@ -30,19 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The engine reads the home and XDG folders once per process: they point
-// into a folder of the test's own before anything starts.
-struct OwnHome {
-  test::TempDir dir;
-  OwnHome() {
-    setenv("HOME", dir.native().c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.native() + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir.native() + "/cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir.native() + "/config").c_str(), 1);
-  }
-};
-const OwnHome home;
-std::string downloads() { return home.dir.native() + "/Downloads"; }
+const test::PrivateHome home;  // before anything starts
+std::string downloads() { return home.path() + "/Downloads"; }
 
 constexpr int kWidth = 1000, kHeight = 650, kStrip = 50;
 constexpr uint32_t kRed = 0xCC2020, kBlue = 0x2040C0, kStripColour = 0x406080;
@@ -288,17 +278,17 @@ TEST_F(BrowserEngine, LinksToFilesAndAttachmentsEndAsCompleteFilesUnderSafeFreeN
 
   // "Open" hands the file to the desktop (xdg-open, here a script that says
   // what it was given).
-  const std::string bin = home.dir.native() + "/bin";
+  const std::string bin = home.path() + "/bin";
   fs::create_directories(bin);
-  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" > \"" << home.dir.native() << "/opened\"\n";
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" > \"" << home.path() << "/opened\"\n";
   fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
   const std::string path = std::getenv("PATH");
   setenv("PATH", (bin + ":" + path).c_str(), 1);
   GtkWidget* open_folder = button(u("打开文件夹"));
   ASSERT_NE(open_folder, nullptr);
   ASSERT_TRUE(xdotool("mousemove " + middle_of(open_folder) + " click 1"));
-  EXPECT_TRUE(wait([&] { return read_file(home.dir.native() + "/opened") == downloads() + "\n"; }, 5000))
-      << read_file(home.dir.native() + "/opened");
+  EXPECT_TRUE(wait([&] { return read_file(home.path() + "/opened") == downloads() + "\n"; }, 5000))
+      << read_file(home.path() + "/opened");
   setenv("PATH", path.c_str(), 1);
 }
 
@@ -419,8 +409,8 @@ TEST_F(BrowserEngine, ThePageProcessRunsInASandboxAndSiteDataLastsInTheDataFolde
   ASSERT_FALSE(pages.empty());
   const auto mounts = [](int pid) { return fs::read_symlink("/proc/" + std::to_string(pid) + "/ns/mnt").string(); };
   for (int pid : pages) EXPECT_NE(mounts(pid), mounts(getpid())) << "page process " << pid << " shares our mounts";
-  EXPECT_TRUE(wait([&] { return fs::exists(home.dir.native() + "/data/Velk/cookies.sqlite"); }, 5000));
-  EXPECT_TRUE(fs::is_directory(home.dir.native() + "/cache/Velk"));
+  EXPECT_TRUE(wait([&] { return fs::exists(home.path() + "/data/Velk/cookies.sqlite"); }, 5000));
+  EXPECT_TRUE(fs::is_directory(home.path() + "/cache/Velk"));
 }
 
 // A download goes on when the browser window closes, and the next window's
@@ -482,7 +472,7 @@ TEST_F(BrowserEngine, PasswordDialogAlertAndUploadWork) {
   ASSERT_TRUE(xdotool("key Return"));
   EXPECT_TRUE(wait([&] { return view().title() == "after alert"; })) << view().title();
 
-  const std::string upload = home.dir.native() + "/upload.txt";
+  const std::string upload = home.path() + "/upload.txt";
   std::ofstream(upload) << "the bytes of the upload";
   server_.on("/form", page("Form", "<form method=post action=/sent enctype=multipart/form-data>"
                                    "<input type=file name=f onchange='this.form.submit()' "
