@@ -187,6 +187,34 @@ TEST_F(BrowserEngine, ReloadBackAndForwardKeys) {
   EXPECT_TRUE(wait([&] { return view().title() == "Two"; })) << "Alt+Right did not go forward";
 }
 
+// F11 puts the window in full screen and back; Ctrl+P opens the engine's
+// print dialog (a helper looks for it and closes it: the dialog holds the
+// key's handler until it is answered).
+TEST_F(BrowserEngine, FullScreenAndPrintKeys) {
+  server_.on("/doc", page("Doc", "<p>to print</p>"));
+  ASSERT_TRUE(open(server_.url("/doc"), "Doc"));
+  GtkWidget* window = nullptr;
+  for (GtkWidget* w : all_widgets())
+    if (GTK_IS_WINDOW(w) && gtk_window_get_title(GTK_WINDOW(w)) && std::string(gtk_window_get_title(GTK_WINDOW(w))) == "Doc - Velk")
+      window = w;
+  ASSERT_NE(window, nullptr);
+  auto full_screen = [&] {
+    return (gdk_window_get_state(gtk_widget_get_window(window)) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  };
+  click_page(500, 300);
+  keys("F11");
+  EXPECT_TRUE(wait(full_screen, 5000)) << "F11 did not go full screen";
+  keys("F11");
+  EXPECT_TRUE(wait([&] { return !full_screen(); }, 5000)) << "F11 did not leave full screen";
+
+  const std::string seen = home.path() + "/print-dialog";
+  ASSERT_TRUE(std::system(("(sleep 2; xdotool search --onlyvisible --name '^Print$' > '" + seen +
+                           "'; xdotool key Escape) >/dev/null 2>&1 &")
+                              .c_str()) == 0);
+  keys("ctrl+p");
+  EXPECT_TRUE(wait([&] { return !read_file(seen).empty(); }, 10000)) << "no print dialog";
+}
+
 TEST_F(BrowserEngine, APageTextFieldKeepsItsKeys) {
   // A page's own key handler takes F5: the page is not reloaded.
   server_.on("/editor", page("Editor", "<textarea id=t style='width:400px;height:200px'></textarea>",

@@ -190,10 +190,20 @@ class WebKitView final : public WebEngineView, private PageActions {
   void toggle_full_screen() override {
     if (!toplevel_) return;
     GdkWindow* window = gtk_widget_get_window(toplevel_);
-    if (window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN))
+    // Window managers refuse full screen to a window of fixed size, which
+    // the program's windows are: resizable while in full screen only.
+    if (window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN)) {
       gtk_window_unfullscreen(GTK_WINDOW(toplevel_));
-    else
-      gtk_window_fullscreen(GTK_WINDOW(toplevel_));
+      gtk_window_set_resizable(GTK_WINDOW(toplevel_), FALSE);
+    } else {
+      // The manager must have the new size hints before the request, which
+      // GTK sends with the next frame.
+      gtk_window_set_resizable(GTK_WINDOW(toplevel_), TRUE);
+      g_timeout_add_full(G_PRIORITY_DEFAULT, 100, +[](gpointer w) -> gboolean {
+        gtk_window_fullscreen(GTK_WINDOW(w));
+        return G_SOURCE_REMOVE;
+      }, g_object_ref(toplevel_), g_object_unref);
+    }
   }
 
   // The window's keys reach here only when nothing took them first: the
