@@ -343,6 +343,21 @@ TEST_F(BrowserEngine, ACancelledDownloadLeavesNoFile) {
     EXPECT_EQ(e.path().filename().string().find("big"), std::string::npos) << e.path();
 }
 
+// A download the server cuts off says so in the strip and leaves no file.
+TEST_F(BrowserEngine, ADownloadCutOffByTheServerFailsAndLeavesNoFile) {
+  test::HttpReply cut = test::HttpReply::half_body(std::string(1000000, 'c'));
+  cut.headers.push_back({"Content-Type", "application/octet-stream"});
+  cut.headers.push_back({"Content-Disposition", "attachment; filename=\"cut.bin\""});
+  server_.on("/cut", cut);
+  view().set_address(server_.url("/cut"));
+  EXPECT_TRUE(wait([&] {
+    const std::string t = shown_texts();
+    return t.find("cut.bin") != std::string::npos && t.find(u("失败")) != std::string::npos;
+  }, 15000)) << shown_texts();
+  for (const auto& e : fs::directory_iterator(downloads()))
+    EXPECT_EQ(e.path().filename().string().find("cut"), std::string::npos) << e.path();
+}
+
 // A server with a certificate of its own, made for the test: the page is
 // shown only after the user explicitly continues.
 TEST_F(BrowserEngine, ASelfSignedSiteShowsOurErrorPageUntilTheUserContinues) {

@@ -103,6 +103,21 @@ void finished_cb(WebKitDownload* engine, gpointer data) {
   Download& d = *static_cast<Download*>(data);
   if (d.state != Download::State::Running) return;  // "failed" came first
   d.received = webkit_download_get_received_data_length(engine);
+  bool encoded = false;  // the announced length is then not what is written
+  if (WebKitURIResponse* response = webkit_download_get_response(engine)) {
+    d.total = webkit_uri_response_get_content_length(response);
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    const char* encoding = headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+    encoded = encoding && g_ascii_strcasecmp(encoding, "identity") != 0;
+  }
+  // The engine calls a body the server cut short complete: less than the
+  // announced length is a failure, and the part goes.
+  if (!encoded && d.total > 0 && d.received < d.total) {
+    d.error = utf8(u8"连接中断，文件不完整");
+    remove_partial(d);
+    end(d, Download::State::Failed);
+    return;
+  }
   for (int n = 0;; ++n) {
     const std::string name = NumberedName(d.name, n);
     const std::string path = d.folder + "/" + name;
