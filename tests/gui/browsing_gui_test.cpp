@@ -188,10 +188,13 @@ TEST_F(Browsing, ABrokenWebEngineModuleLeavesTheBrowserWindowWithAnErrorText) {
 TEST_F(Browsing, ACookieForADayIsSentAgainAfterVelkWasKilledAndRestarted) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr);
   tk::App reader(std::make_unique<GtkBackend>());
-  HttpReply login = HttpReply::ok(page(kBlue));
+  // The login page keeps a cookie for a day and a value in local storage;
+  // the check page names itself after the stored value.
+  HttpReply login = HttpReply::ok(page(kBlue) + "<script>localStorage.setItem('who', 'stored-7')</script>");
   login.headers.push_back({"Set-Cookie", "session=kept-42; Max-Age=86400; Path=/; HttpOnly"});
   site_.on("/login.html", login);
-  site_.on("/check.html", HttpReply::ok(page(kGreen)));
+  site_.on("/check.html",
+           HttpReply::ok(page(kGreen) + "<script>document.title = localStorage.getItem('who') || 'none'</script>"));
   auto cookie_sent = [&](const std::string& path) {
     std::string cookies;
     for (const auto& q : site_.requests())
@@ -218,6 +221,29 @@ TEST_F(Browsing, ACookieForADayIsSentAgainAfterVelkWasKilledAndRestarted) {
   click(127 + 260, 250);  // tile 2
   ASSERT_TRUE(wait_until([&] { return site_saw("/check.html"); }, 10s));
   EXPECT_EQ(cookie_sent("/check.html"), "session=kept-42");
+  EXPECT_TRUE(wait_until([] { return run("xdotool search --onlyvisible --name '^stored-7 - Velk$' >/dev/null 2>&1"); }, 10s))
+      << "local storage was lost";
+}
+
+// Where bubblewrap cannot run (here: not to be found), pages still show,
+// and Velk says once why they run without a sandbox.
+TEST_F(Browsing, WithoutBubblewrapPagesShowAndVelkSaysWhy) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+  tk::App reader(std::make_unique<GtkBackend>());
+  write_tiles("/two.html");
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", "/nonexistent", 1);
+  ASSERT_TRUE(run("/usr/bin/xdotool mousemove 1500 900"));
+  start(vendor_.base_url());
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(wait_for_window(10s));
+  click(260, 250);
+  EXPECT_TRUE(page_shows(kBlue));
+  const std::string said = stderr_text();
+  const std::string note = "web pages run without a sandbox: bubblewrap (bwrap) is not installed";
+  const size_t first = said.find(note);
+  EXPECT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(note, first + 1), std::string::npos) << "said more than once: " << said;
 }
 
 // A download still running when the user ends Velk leaves no partial file

@@ -3,6 +3,7 @@
 // outside endpoints pointed at servers on loopback, and drives it as a user
 // would: xdotool for the mouse and keyboard, screen pixels to look.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -72,10 +73,22 @@ class VelkProgram : public ::testing::Test {
     setenv("XDG_CACHE_HOME", (dir_.native() + "/xdg-cache").c_str(), 1);
     std::string program = dir_.native() + "/Velk";
     char* argv[] = {program.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // Its standard error, for the tests that read it (stderr_text()).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_.native() + "/velk-stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
     unsetenv("VELK_ENDPOINTS");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CACHE_HOME");
+  }
+
+  // What Velk wrote to its standard error so far (every start of the test).
+  std::string stderr_text() const {
+    std::ifstream in(dir_.native() + "/velk-stderr.txt");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   // Waits for the home window to be mapped; false after `limit`.
