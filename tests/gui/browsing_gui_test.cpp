@@ -225,25 +225,45 @@ TEST_F(Browsing, ACookieForADayIsSentAgainAfterVelkWasKilledAndRestarted) {
       << "local storage was lost";
 }
 
-// Where bubblewrap cannot run (here: not to be found), pages still show,
-// and Velk says once why they run without a sandbox.
-TEST_F(Browsing, WithoutBubblewrapPagesShowAndVelkSaysWhy) {
+// Where the sandbox cannot be made, pages still show, and Velk says once
+// why they run without it: bubblewrap not to be found, or an accessibility
+// bus that is gone (the engine would end the program trying to pass it
+// into the sandbox).
+TEST_F(Browsing, WithoutASandboxPagesShowAndVelkSaysWhy) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr);
   tk::App reader(std::make_unique<GtkBackend>());
-  write_tiles("/two.html");
-  const std::string path = std::getenv("PATH");
-  setenv("PATH", "/nonexistent", 1);
-  ASSERT_TRUE(run("/usr/bin/xdotool mousemove 1500 900"));
-  start(vendor_.base_url());
-  setenv("PATH", path.c_str(), 1);
-  ASSERT_TRUE(wait_for_window(10s));
-  click(260, 250);
-  EXPECT_TRUE(page_shows(kBlue));
-  const std::string said = stderr_text();
-  const std::string note = "web pages run without a sandbox: bubblewrap (bwrap) is not installed";
-  const size_t first = said.find(note);
-  EXPECT_NE(first, std::string::npos) << said;
-  EXPECT_EQ(said.find(note, first + 1), std::string::npos) << "said more than once: " << said;
+  struct Case {
+    const char* variable;
+    std::string value;
+    std::string note;
+  } cases[] = {
+      {"PATH", "/nonexistent", "web pages run without a sandbox: bubblewrap (bwrap) is not installed"},
+      {"AT_SPI_BUS_ADDRESS", "unix:path=" + dir_.native() + "/gone/bus_0",
+       "web pages run without a sandbox: the accessibility bus (" + dir_.native() + "/gone/bus_0) cannot be reached"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    write_tiles("/two.html");
+    const char* before = std::getenv(c.variable);
+    const std::string kept = before ? before : "";
+    setenv(c.variable, c.value.c_str(), 1);
+    ASSERT_TRUE(run("/usr/bin/xdotool mousemove 1500 900"));
+    start(vendor_.base_url());
+    if (before) setenv(c.variable, kept.c_str(), 1); else unsetenv(c.variable);
+    ASSERT_TRUE(wait_for_window(10s));
+    click(260, 250);
+    EXPECT_TRUE(page_shows(kBlue));
+    EXPECT_EQ(wait_for_exit(0ms), -1) << "Velk ended: " << stderr_text();
+    const std::string said = stderr_text();
+    const size_t first = said.find(c.note);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(c.note, first + 1), std::string::npos) << "said more than once: " << said;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    std::ofstream(dir_.native() + "/velk-stderr.txt", std::ios::trunc);
+    ASSERT_TRUE(wait_until([] { return velk_windows() == 0; }, 5s));
+  }
 }
 
 // A download still running when the user ends Velk leaves no partial file

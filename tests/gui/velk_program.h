@@ -67,10 +67,12 @@ class VelkProgram : public ::testing::Test {
         endpoints += std::string(key) + "=" + vendor + "\r\n";
     std::ofstream(dir_.native() + "/endpoints.ini") << endpoints;
     setenv("VELK_ENDPOINTS", (dir_.native() + "/endpoints.ini").c_str(), 1);
-    // Site data (cookies, the web cache) in the test's own folder, kept
-    // from one start to the next within the test.
+    // Site data (cookies, local storage) in the test's own folder, kept
+    // from one start to the next within the test. Not the cache folder:
+    // where no session bus runs, the bus that Velk starts for itself, and
+    // the accessibility bus with it, put their sockets there and outlive
+    // the test's folder.
     setenv("XDG_DATA_HOME", (dir_.native() + "/xdg-data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir_.native() + "/xdg-cache").c_str(), 1);
     std::string program = dir_.native() + "/Velk";
     char* argv[] = {program.data(), nullptr};
     // Its standard error, for the tests that read it (stderr_text()).
@@ -82,7 +84,6 @@ class VelkProgram : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     unsetenv("VELK_ENDPOINTS");
     unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CACHE_HOME");
   }
 
   // What Velk wrote to its standard error so far (every start of the test).

@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 
 #include <string>
+#include <string_view>
 
 #include "toolkit/gtk/engine/downloads.h"
 
@@ -26,6 +27,39 @@ WebKitWebsiteDataManager* new_data_manager(std::string& data_dir) {
                                          cache_dir.c_str(), nullptr);
 }
 
+// The accessibility bus the engine passes into the sandbox, found the way
+// the engine finds it: the variable, else the session bus's answer. Empty
+// when there is none.
+std::string accessibility_bus_address() {
+  if (const char* address = g_getenv("AT_SPI_BUS_ADDRESS")) return address;
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!session) return {};
+  std::string address;
+  GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                                nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
+                                                nullptr);
+  if (reply) {
+    const char* text = nullptr;
+    g_variant_get(reply, "(&s)", &text);
+    address = text ? text : "";
+    g_variant_unref(reply);
+  }
+  g_object_unref(session);
+  return address;
+}
+
+// The socket file of a "unix:path=…" bus address, or empty.
+std::string socket_path(const std::string& address) {
+  constexpr std::string_view kPath = "unix:path=";
+  if (address.rfind(kPath, 0) != 0) return {};
+  const size_t end = address.find(',');
+  gchar* path = g_uri_unescape_segment(address.c_str() + kPath.size(),
+                                       end == std::string::npos ? nullptr : address.c_str() + end, nullptr);
+  std::string result = path ? path : "";
+  g_free(path);
+  return result;
+}
+
 // Whether bubblewrap can make a sandbox here (it cannot in some containers,
 // or where user namespaces are off): empty when it can, else why not.
 std::string sandbox_unavailable() {
@@ -47,7 +81,15 @@ std::string sandbox_unavailable() {
   }
   g_free(err);
   g_free(bwrap);
-  return why;
+  if (!why.empty()) return why;
+  // The engine hands the accessibility bus into the sandbox through a
+  // proxy, and ends the whole program when that proxy cannot start: a bus
+  // whose socket is gone (a session's cache folder cleaned, a bus that
+  // died) means no sandbox rather than no program.
+  const std::string bus = socket_path(accessibility_bus_address());
+  if (!bus.empty() && !g_file_test(bus.c_str(), G_FILE_TEST_EXISTS))
+    return "the accessibility bus (" + bus + ") cannot be reached";
+  return {};
 }
 
 WebKitWebContext* make_context() {
