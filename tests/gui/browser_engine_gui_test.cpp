@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,14 @@ std::string shown_texts() {
     if (t && *t) texts += std::string(t) + " | ";
   }
   return texts;
+}
+
+// The last showing widget for which `is` holds, or null.
+GtkWidget* shown_widget(const std::function<bool(GtkWidget*)>& is) {
+  GtkWidget* found = nullptr;
+  for (GtkWidget* w : all_widgets())
+    if (showing(w) && is(w)) found = w;
+  return found;
 }
 
 // The showing button whose label is `text` (UTF-8), or null.
@@ -235,12 +244,12 @@ TEST_F(BrowserEngine, FindBarCountsMatchesAndEscapeClosesIt) {
   keys("ctrl+f");
   GtkWidget* entry = nullptr;
   ASSERT_TRUE(wait([&] {
-    for (GtkWidget* w : all_widgets())
-      if (GTK_IS_SEARCH_ENTRY(w) && showing(w)) entry = w;
+    entry = shown_widget([](GtkWidget* w) { return GTK_IS_SEARCH_ENTRY(w); });
     return entry && gtk_widget_has_focus(entry);
   }, 3000)) << "Ctrl+F showed no find box with the keyboard";
   ASSERT_TRUE(xdotool("type apple"));
   EXPECT_TRUE(wait([&] { return shown_texts().find(u("3 个匹配")) != std::string::npos; }, 5000)) << shown_texts();
+  app_.wait_ms(300);  // drawn
   GtkBackend::save_screenshot("find_bar.png");
   ASSERT_TRUE(xdotool("type z"));
   EXPECT_TRUE(wait([&] { return shown_texts().find(u("无匹配")) != std::string::npos; }, 5000)) << shown_texts();
@@ -418,11 +427,8 @@ TEST_F(BrowserEngine, APermissionIsAskedForNamingTheSiteAndTheAnswerIsKept) {
   ASSERT_TRUE(wait([&] { return run_of(kBlue, kStrip + 50) > 500; }, 5000));
   click_page(300, 100);
   GtkWidget* prompt = nullptr;
-  ASSERT_TRUE(wait([&] {
-    for (GtkWidget* w : all_widgets())
-      if (GTK_IS_MESSAGE_DIALOG(w) && showing(w)) prompt = w;
-    return prompt != nullptr;
-  }, 5000)) << "no prompt";
+  ASSERT_TRUE(wait([&] { return (prompt = shown_widget([](GtkWidget* w) { return GTK_IS_MESSAGE_DIALOG(w); })); },
+                   5000)) << "no prompt";
   gchar* text = nullptr;
   g_object_get(prompt, "text", &text, nullptr);
   EXPECT_NE(std::string(text).find("http://127.0.0.1:" + std::to_string(server_.port())), std::string::npos) << text;
@@ -436,9 +442,7 @@ TEST_F(BrowserEngine, APermissionIsAskedForNamingTheSiteAndTheAnswerIsKept) {
   // Asked again in this run: the same answer, no prompt.
   click_page(300, 100);
   EXPECT_TRUE(wait([&] { return view().title() == "denied2"; })) << view().title();
-  bool prompted = false;
-  for (GtkWidget* w : all_widgets()) prompted |= GTK_IS_MESSAGE_DIALOG(w) && showing(w);
-  EXPECT_FALSE(prompted);
+  EXPECT_EQ(shown_widget([](GtkWidget* w) { return GTK_IS_MESSAGE_DIALOG(w); }), nullptr);
 }
 
 TEST_F(BrowserEngine, ThePageProcessRunsInASandboxAndSiteDataLastsInTheDataFolder) {
@@ -490,9 +494,9 @@ TEST_F(BrowserEngine, PasswordDialogAlertAndUploadWork) {
   view().set_address(server_.url("/private"));
   GtkWidget* user = nullptr;
   ASSERT_TRUE(wait([&] {
-    for (GtkWidget* w : all_widgets())
-      if (GTK_IS_ENTRY(w) && showing(w) && gtk_widget_has_focus(w) && !GTK_IS_SEARCH_ENTRY(w)) user = w;
-    return user != nullptr;
+    return (user = shown_widget([](GtkWidget* w) {
+              return GTK_IS_ENTRY(w) && gtk_widget_has_focus(w) && !GTK_IS_SEARCH_ENTRY(w);
+            }));
   }, 10000)) << "no password dialog with the keyboard";
   app_.wait_ms(300);
   GtkBackend::save_screenshot("password_dialog.png");
@@ -525,11 +529,8 @@ TEST_F(BrowserEngine, PasswordDialogAlertAndUploadWork) {
   app_.wait_ms(300);
   click_page(100, 60);
   GtkWidget* chooser = nullptr;
-  ASSERT_TRUE(wait([&] {
-    for (GtkWidget* w : all_widgets())
-      if (GTK_IS_FILE_CHOOSER_DIALOG(w) && showing(w)) chooser = w;
-    return chooser != nullptr;
-  }, 10000)) << "no file chooser";
+  ASSERT_TRUE(wait([&] { return (chooser = shown_widget([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })); },
+                   10000)) << "no file chooser";
   app_.wait_ms(500);
   // The keyboard to the chooser, as a click on it would.
   const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(chooser));

@@ -44,8 +44,6 @@ class WebEngineView {
 struct WebEngineSettings {
   // A page's process that holds more is ended (the view shows why).
   unsigned memory_limit_mb = 2048;
-  // Pages run in bubblewrap's sandbox where it can run.
-  bool sandbox = true;
 };
 
 // The module's entry points; the version is part of their names, so that a

@@ -7,6 +7,7 @@
 
 #include "toolkit/gtk/engine/downloads.h"
 #include "toolkit/gtk/engine/engine_texts.h"
+#include "toolkit/gtk/engine/strip_button.h"
 
 namespace velk::tk {
 
@@ -47,14 +48,6 @@ std::string progress_text(const Download& d) {
   return {};
 }
 
-GtkWidget* link_button(const char* label, const char* tooltip) {
-  GtkWidget* button = gtk_button_new_with_label(label);
-  gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-  gtk_widget_set_focus_on_click(button, FALSE);
-  if (tooltip) gtk_widget_set_tooltip_text(button, tooltip);
-  return button;
-}
-
 // The buttons hold the download while they live.
 void on_click(GtkWidget* button, const std::shared_ptr<Download>& d, void (*act)(Download&)) {
   auto* held = new std::shared_ptr<Download>(d);
@@ -86,19 +79,19 @@ GtkWidget* item(const std::shared_ptr<Download>& d, GtkWidget** name_label, GtkW
   gtk_box_pack_start(GTK_BOX(row), name, FALSE, FALSE, 2);
   gtk_box_pack_start(GTK_BOX(row), progress, FALSE, FALSE, 2);
   if (d->state == Download::State::Running) {
-    GtkWidget* cancel = link_button(utf8(u8"取消"), nullptr);
+    GtkWidget* cancel = StripButton(utf8(u8"取消"));
     on_click(cancel, d, [](Download& x) { CancelDownload(x); });
     gtk_box_pack_start(GTK_BOX(row), cancel, FALSE, FALSE, 0);
   } else {
     if (d->state == Download::State::Done) {
-      GtkWidget* open = link_button(utf8(u8"打开"), nullptr);
+      GtkWidget* open = StripButton(utf8(u8"打开"));
       on_click(open, d, [](Download& x) { OpenDownloaded(x, false); });
-      GtkWidget* folder = link_button(utf8(u8"打开文件夹"), nullptr);
+      GtkWidget* folder = StripButton(utf8(u8"打开文件夹"));
       on_click(folder, d, [](Download& x) { OpenDownloaded(x, true); });
       gtk_box_pack_start(GTK_BOX(row), open, FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(row), folder, FALSE, FALSE, 0);
     }
-    GtkWidget* forget = link_button(utf8(u8"×"), utf8(u8"从列表中移除"));
+    GtkWidget* forget = StripButton(utf8(u8"×"), utf8(u8"从列表中移除"));
     on_click(forget, d, [](Download& x) { ForgetDownload(x); });
     gtk_box_pack_start(GTK_BOX(row), forget, FALSE, FALSE, 0);
   }
@@ -127,7 +120,7 @@ void DownloadStrip::update() {
   for (size_t i = first; i < all.size(); ++i) {
     const auto& d = all[i];
     auto old = rows_.find(d.get());
-    if (old != rows_.end() && old->second.state == int(d->state)) {
+    if (old != rows_.end() && old->second.state == d->state) {
       show_name(old->second.name, *d);
       gtk_label_set_text(GTK_LABEL(old->second.progress), progress_text(*d).c_str());
       kept.emplace(d.get(), old->second);
@@ -136,7 +129,7 @@ void DownloadStrip::update() {
     }
     Row row{};
     row.widget = item(d, &row.name, &row.progress);
-    row.state = int(d->state);
+    row.state = d->state;
     gtk_box_pack_start(GTK_BOX(box_), row.widget, FALSE, FALSE, 0);
     gtk_widget_show_all(row.widget);
     if (old != rows_.end()) {

@@ -7,6 +7,8 @@
 
 #include <map>
 
+#include "toolkit/gtk/engine/downloads.h"
+
 namespace velk::tk {
 
 class DownloadStrip {
@@ -27,7 +29,7 @@ class DownloadStrip {
     GtkWidget* widget;
     GtkWidget* name;
     GtkWidget* progress;
-    int state;  // the state it was built for
+    Download::State state;  // the state it was built for
   };
   GtkWidget* box_;
   std::map<const void*, Row> rows_;  // by download

@@ -45,7 +45,6 @@ void end(Download& d, Download::State state) {
   if (d.report_later) g_source_remove(std::exchange(d.report_later, 0));
   if (d.engine) {
     g_signal_handlers_disconnect_matched(d.engine, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &d);
-    d.seconds = webkit_download_get_elapsed_time(d.engine);
     g_object_unref(d.engine);
     d.engine = nullptr;
   }
@@ -69,32 +68,27 @@ gboolean decide_destination_cb(WebKitDownload* engine, gchar* suggested, gpointe
   return TRUE;
 }
 
-constexpr gint64 kReportEveryUs = 250000;
+// How far the engine has come with it.
+void take_progress(Download& d) {
+  d.received = webkit_download_get_received_data_length(d.engine);
+  d.seconds = webkit_download_get_elapsed_time(d.engine);
+  if (WebKitURIResponse* response = webkit_download_get_response(d.engine))
+    d.total = webkit_uri_response_get_content_length(response);
+}
 
-gboolean report_later_cb(gpointer data) {
+gboolean report_cb(gpointer data) {
   Download& d = *static_cast<Download*>(data);
   d.report_later = 0;
-  d.reported_us = g_get_monotonic_time();
-  if (d.engine) d.seconds = webkit_download_get_elapsed_time(d.engine);
+  take_progress(d);
   changed();
   return G_SOURCE_REMOVE;
 }
 
-void received_cb(WebKitDownload* engine, guint64, gpointer data) {
+// The engine reports every few kilobytes; the strip needs a few a second:
+// one report, a quarter of a second after the data that asks for it.
+void received_cb(WebKitDownload*, guint64, gpointer data) {
   Download& d = *static_cast<Download*>(data);
-  d.received = webkit_download_get_received_data_length(engine);
-  d.seconds = webkit_download_get_elapsed_time(engine);
-  if (WebKitURIResponse* response = webkit_download_get_response(engine))
-    d.total = webkit_uri_response_get_content_length(response);
-  // The engine reports every few kilobytes; the strip needs a few a second,
-  // and the last figure even when no more data comes.
-  const gint64 now = g_get_monotonic_time();
-  if (now - d.reported_us >= kReportEveryUs) {
-    d.reported_us = now;
-    changed();
-  } else if (!d.report_later) {
-    d.report_later = g_timeout_add(kReportEveryUs / 1000, report_later_cb, &d);
-  }
+  if (!d.report_later) d.report_later = g_timeout_add(250, report_cb, &d);
 }
 
 // Complete: it takes its final name, or the next free one if a file came
@@ -102,10 +96,9 @@ void received_cb(WebKitDownload* engine, guint64, gpointer data) {
 void finished_cb(WebKitDownload* engine, gpointer data) {
   Download& d = *static_cast<Download*>(data);
   if (d.state != Download::State::Running) return;  // "failed" came first
-  d.received = webkit_download_get_received_data_length(engine);
+  take_progress(d);
   bool encoded = false;  // the announced length is then not what is written
   if (WebKitURIResponse* response = webkit_download_get_response(engine)) {
-    d.total = webkit_uri_response_get_content_length(response);
     SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
     const char* encoding = headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
     encoded = encoding && g_ascii_strcasecmp(encoding, "identity") != 0;

@@ -26,8 +26,7 @@ struct Download {
   guint64 total = 0;       // 0: not announced
   double seconds = 0;      // since it started
   std::string error;       // Failed: why
-  gint64 reported_us = 0;  // when the listeners last heard of its progress
-  guint report_later = 0;  // a report held back, due soon
+  guint report_later = 0;  // the next report of its progress, due soon
   std::string path() const { return folder + "/" + name; }
 };
 

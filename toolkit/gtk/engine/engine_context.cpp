@@ -123,7 +123,7 @@ WebKitWebContext* make_context() {
   webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_WEB_BROWSER);
   // Pages run in bubblewrap's sandbox where it works; where it cannot,
   // pages still show, and the user is told once why they run without it.
-  const std::string why = settings.sandbox ? sandbox_unavailable() : "turned off by the program";
+  const std::string why = sandbox_unavailable();
   if (why.empty()) {
     webkit_web_context_set_sandbox_enabled(c, TRUE);
   } else {

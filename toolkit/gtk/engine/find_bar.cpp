@@ -1,20 +1,13 @@
 #include "toolkit/gtk/engine/find_bar.h"
 
 #include "toolkit/gtk/engine/engine_texts.h"
+#include "toolkit/gtk/engine/strip_button.h"
 
 namespace velk::tk {
 
 namespace {
 
 constexpr guint32 kFindOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
-
-GtkWidget* small_button(const char* label, const char* tooltip) {
-  GtkWidget* button = gtk_button_new_with_label(label);
-  gtk_widget_set_tooltip_text(button, tooltip);
-  gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-  gtk_widget_set_focus_on_click(button, FALSE);
-  return button;
-}
 
 }  // namespace
 
@@ -26,9 +19,9 @@ FindBar::FindBar(WebKitWebView* view) : view_(view), finder_(webkit_web_view_get
   gtk_entry_set_placeholder_text(GTK_ENTRY(entry_), utf8(u8"在页面中查找"));
   count_ = gtk_label_new("");
   gtk_label_set_width_chars(GTK_LABEL(count_), 8);
-  GtkWidget* previous = small_button(utf8(u8"∧"), utf8(u8"上一个 (Shift+Enter)"));
-  GtkWidget* next = small_button(utf8(u8"∨"), utf8(u8"下一个 (Enter)"));
-  GtkWidget* shut = small_button(utf8(u8"×"), utf8(u8"关闭查找 (Esc)"));
+  GtkWidget* previous = StripButton(utf8(u8"∧"), utf8(u8"上一个 (Shift+Enter)"));
+  GtkWidget* next = StripButton(utf8(u8"∨"), utf8(u8"下一个 (Enter)"));
+  GtkWidget* shut = StripButton(utf8(u8"×"), utf8(u8"关闭查找 (Esc)"));
   for (GtkWidget* w : {entry_, count_, previous, next, shut}) gtk_box_pack_start(GTK_BOX(box_), w, FALSE, FALSE, 0);
   gtk_widget_show_all(box_);
   gtk_widget_hide(box_);

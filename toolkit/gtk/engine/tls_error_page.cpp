@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <vector>
+
 #include "toolkit/gtk/engine/engine_texts.h"
 
 namespace velk::tk {
@@ -15,9 +17,8 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-}  // namespace
-
-std::string DescribeCertificateErrors(GTlsCertificateFlags errors) {
+// What is wrong with the certificate, in words: one line per fault.
+std::vector<std::string> certificate_faults(GTlsCertificateFlags errors) {
   struct Fault {
     GTlsCertificateFlags flag;
     const char8_t* words;
@@ -31,20 +32,19 @@ std::string DescribeCertificateErrors(GTlsCertificateFlags errors) {
       {G_TLS_CERTIFICATE_INSECURE, u8"证书使用了不安全的算法。"},
       {G_TLS_CERTIFICATE_GENERIC_ERROR, u8"证书无法验证。"},
   };
-  std::string text;
+  std::vector<std::string> faults;
   for (const Fault& f : kFaults)
-    if (errors & f.flag) text += std::string(utf8(f.words)) + "\n";
-  if (text.empty()) text = std::string(utf8(u8"证书无法验证。")) + "\n";
-  return text;
+    if (errors & f.flag) faults.emplace_back(utf8(f.words));
+  if (faults.empty()) faults.emplace_back(utf8(u8"证书无法验证。"));
+  return faults;
 }
+
+}  // namespace
 
 std::string TlsErrorPage(const std::string& host, GTlsCertificateFlags errors, const std::string& back_uri,
                          const std::string& continue_uri) {
   std::string faults;
-  gchar** lines = g_strsplit(DescribeCertificateErrors(errors).c_str(), "\n", -1);
-  for (gchar** l = lines; *l; ++l)
-    if (**l) faults += "<li>" + escaped(*l) + "</li>";
-  g_strfreev(lines);
+  for (const std::string& fault : certificate_faults(errors)) faults += "<li>" + escaped(fault) + "</li>";
   const std::string h = escaped(host);
   return std::string("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>") +
          utf8(u8"连接不安全") + "</title><style>"

@@ -12,7 +12,4 @@ namespace velk::tk {
 std::string TlsErrorPage(const std::string& host, GTlsCertificateFlags errors, const std::string& back_uri,
                          const std::string& continue_uri);
 
-// What is wrong with the certificate, in words (one line per fault).
-std::string DescribeCertificateErrors(GTlsCertificateFlags errors);
-
 }  // namespace velk::tk

@@ -16,6 +16,7 @@
 #include "toolkit/gtk/engine/find_bar.h"
 #include "toolkit/gtk/engine/page_keys.h"
 #include "toolkit/gtk/engine/permissions.h"
+#include "toolkit/gtk/engine/strip_button.h"
 #include "toolkit/gtk/engine/tls_error_page.h"
 #include "toolkit/gtk/web_engine.h"
 
@@ -90,10 +91,7 @@ class WebKitView final : public WebEngineView, private PageActions {
     // the find bar.
     find_bar_ = std::make_unique<FindBar>(web());
     downloads_ = std::make_unique<DownloadStrip>();
-    zoom_ = gtk_button_new();
-    gtk_button_set_relief(GTK_BUTTON(zoom_), GTK_RELIEF_NONE);
-    gtk_widget_set_focus_on_click(zoom_, FALSE);
-    gtk_widget_set_tooltip_text(zoom_, utf8(u8"恢复到 100% (Ctrl+0)"));
+    zoom_ = StripButton("", utf8(u8"恢复到 100% (Ctrl+0)"));
     gtk_widget_set_no_show_all(zoom_, TRUE);
     g_signal_connect_swapped(zoom_, "clicked", G_CALLBACK(+[](WebKitView* self) { self->zoom(0); }), this);
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
