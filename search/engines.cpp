@@ -78,4 +78,13 @@ void RunSearch(const SearchBox& box, tk::Form& window) {
   if (box.hint_label && box.search_done_hint) window[box.hint_label].set_caption(box.search_done_hint);
 }
 
+const char* EngineSpokenName(Engine engine) {
+  switch (engine) {
+    case Engine::Baidu: return "搜索引擎：百度";
+    case Engine::Sogou: return "搜索引擎：搜狗";
+    case Engine::Taobao: return "搜索引擎：淘宝";
+  }
+  return "搜索引擎";
+}
+
 }  // namespace velk

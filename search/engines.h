@@ -22,6 +22,9 @@ const EngineLogos& SmallEngineLogos();
 // 80x30: the floating search bar.
 const EngineLogos& WideEngineLogos();
 
+// What a screen reader says of the engine chosen ("搜索引擎：百度").
+const char* EngineSpokenName(Engine engine);
+
 // The fixed text between an engine's host and the query.
 std::string_view QueryPath(Engine engine);
 // The engine's endpoint, its fixed text and the query exactly as given:

@@ -125,7 +125,7 @@ FormDef make_install_progress_window() {
       "InstallProgressWindow",
       {50, 50, 200, 200},
       {
-          {"图片框1", Kind::PictureBox, 0, 0, 200, 200},
+          Spoken("安装进度", {"图片框1", Kind::PictureBox, 0, 0, 200, 200}, AccessRole::Picture),
           {"时钟2", Kind::Timer, 144, 104, 0, 0, "图片框1"},
           TimerRow("时钟1", 0),
           // The ZIP component ZIP压缩1 is UnpackArchive here, not a control.

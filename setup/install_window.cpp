@@ -50,11 +50,11 @@ FormDef make_install_window() {
       "InstallWindow",
       {50, 50, 520, 355},
       {
-          {"图形按钮1", Kind::PictureButton, 506, 2, 12, 12, "", Hand},
-          {"外形框1", Kind::ShapeBox, 1, 314, 518, 40},
-          {"编辑框1", Kind::EditBox, 40, 4, 384, 31, "外形框1", Pointer::IBeam},
-          {"图形按钮2", Kind::PictureButton, 424, 7, 75, 25, "外形框1", Hand},
-          {"图形按钮3", Kind::PictureButton, 193, 221, 144, 40, "", Hand},
+          Spoken("关闭", {"图形按钮1", Kind::PictureButton, 506, 2, 12, 12, "", Hand}),
+          Decorative({"外形框1", Kind::ShapeBox, 1, 314, 518, 40}),
+          Spoken("安装位置", {"编辑框1", Kind::EditBox, 40, 4, 384, 31, "外形框1", Pointer::IBeam}),
+          Spoken("浏览", {"图形按钮2", Kind::PictureButton, 424, 7, 75, 25, "外形框1", Hand}),
+          Spoken("立即安装", {"图形按钮3", Kind::PictureButton, 193, 221, 144, 40, "", Hand}),
           // The common dialog 通用对话框1 is the toolkit's folder browser
           // (App::choose_folder), not a control.
       },

@@ -48,11 +48,11 @@ FormPart AddressBarPart() {
   return {
       "address bar",
       {
-          {"透明标签3", Kind::TransparentLabel, 100, 8, 468, 26, "", Pointer::IBeam, 0, " 透明标签"},
+          Spoken("", {"透明标签3", Kind::TransparentLabel, 100, 8, 468, 26, "", Pointer::IBeam, 0, " 透明标签"}, AccessRole::Button),
           // In the title strip.
-          {"回车", Kind::PictureButton, 563, 7, 30, 26, "图片框1", Pointer::Hand},
-          {"编辑框1", Kind::EditBox, 99, 7, 468, 26, "图片框1", Pointer::Arrow, kDisabled},
-          {"图形按钮2", Kind::PictureButton, 96, 4, 500, 32, "图片框1"},
+          Spoken("转到", {"回车", Kind::PictureButton, 563, 7, 30, 26, "图片框1", Pointer::Hand}),
+          Spoken(kAddressHint, {"编辑框1", Kind::EditBox, 99, 7, 468, 26, "图片框1", Pointer::Arrow, kDisabled}),
+          Decorative({"图形按钮2", Kind::PictureButton, 96, 4, 500, 32, "图片框1"}),
       },
       {
           {"透明标签3", {}, {}, {}, HintStyle()},

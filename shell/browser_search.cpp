@@ -32,6 +32,7 @@ void collapse_engine_popup(Form& b) {
 
 void choose_engine(Form& b, Engine engine) {
   b["搜索引擎"].set_picture(Bytes(SmallEngineLogos().of(engine)));
+  b["搜索引擎"].set_access_name(EngineSpokenName(engine));
   collapse_engine_popup(b);
 }
 
@@ -39,6 +40,7 @@ void choose_engine(Form& b, Engine engine) {
 // choice.
 void on_created(EventArgs& e) {
   e.form["搜索引擎"].set_picture(Bytes(SmallEngineLogos().of(Engine::Baidu)));
+  e.form["搜索引擎"].set_access_name(EngineSpokenName(Engine::Baidu));
 }
 
 void on_图形按钮6_clicked(EventArgs& e) {
@@ -57,13 +59,13 @@ FormPart BrowserSearchRowPart() {
   FormPart part{
       "browser search row",
       {
-          {"引擎", Kind::PictureBox, 672, 39, 50, 107},
-          {"搜索", Kind::PictureButton, 940, 13, 26, 26, "", Hand},
-          {"编辑框2", Kind::EditBox, 744, 13, 196, 26},
-          {"图形按钮6", Kind::PictureButton, 715, 13, 24, 26, "", Hand},
+          Spoken("选择搜索引擎", {"引擎", Kind::PictureBox, 672, 39, 50, 107}, AccessRole::Group),
+          Spoken("搜索", {"搜索", Kind::PictureButton, 940, 13, 26, 26, "", Hand}),
+          Spoken("搜索", {"编辑框2", Kind::EditBox, 744, 13, 196, 26}),
+          Spoken("选择搜索引擎", {"图形按钮6", Kind::PictureButton, 715, 13, 24, 26, "", Hand}),
           // Inside the strip.
-          {"搜索引擎", Kind::PictureBox, 672, 13, 71, 26, "皮肤"},
-          {"边框", Kind::PictureButton, 669, 10, 300, 32, "皮肤"},
+          Spoken("搜索引擎：百度", {"搜索引擎", Kind::PictureBox, 672, 13, 71, 26, "皮肤"}),
+          Decorative({"边框", Kind::PictureButton, 669, 10, 300, 32, "皮肤"}),
       },
       {
           {"边框", art_bw::search_frame},

@@ -15,10 +15,10 @@ FormPart EnginePopupPart(const EnginePopupActions& actions) {
   return {
       "engine popup",
       {
-          {"百度", Kind::PictureButton, 1, 12, 48, 25, "引擎", Hand},
-          {"搜狗", Kind::PictureButton, 1, 39, 48, 25, "引擎", Hand},
-          {"淘宝", Kind::PictureButton, 1, 66, 48, 25, "引擎", Hand},
-          {"收回", Kind::PictureButton, 1, 86, 48, 20, "引擎", Hand},
+          Spoken("百度", {"百度", Kind::PictureButton, 1, 12, 48, 25, "引擎", Hand}),
+          Spoken("搜狗", {"搜狗", Kind::PictureButton, 1, 39, 48, 25, "引擎", Hand}),
+          Spoken("淘宝", {"淘宝", Kind::PictureButton, 1, 66, 48, 25, "引擎", Hand}),
+          Spoken("收起", {"收回", Kind::PictureButton, 1, 86, 48, 20, "引擎", Hand}),
       },
       {
           {"引擎", art_mw::engine_popup},

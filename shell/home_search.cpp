@@ -43,6 +43,7 @@ void open_engine_popup(Form& w) {
 // The pause lets the pressed choice be seen before the popup folds.
 void choose_engine(Form& w, Engine engine) {
   w["搜索引擎"].set_picture(Bytes(SmallEngineLogos().of(engine)));
+  w["搜索引擎"].set_access_name(EngineSpokenName(engine));
   app().sleep_ms(200);
   CollapseSearchPopups(w);
 }
@@ -78,16 +79,16 @@ FormPart HomeSearchRowPart() {
   FormPart part{
       "home search row",
       {
-          {"透明标签2", Kind::TransparentLabel, 272, 90, 387, 26, "", IBeam, 0, " 透明标签"},
+          Spoken("", {"透明标签2", Kind::TransparentLabel, 272, 90, 387, 26, "", IBeam, 0, " 透明标签"}, AccessRole::Button),
           {"关键", Kind::PictureBox, 275, 116, 423, 100},
-          {"引擎", Kind::PictureBox, 203, 113, 50, 107},
-          {"编辑框2", Kind::EditBox, 275, 90, 397, 26, "", Pointer::Arrow, kDisabled},
-          {"图形按钮6", Kind::PictureButton, 244, 90, 24, 26, "", Hand},
-          {"搜索引擎", Kind::PictureBox, 203, 90, 71, 26},
-          {"搜索", Kind::PictureButton, 672, 90, 26, 26, "", Hand},
-          {"图形按钮5", Kind::PictureButton, 200, 87, 500, 32, "", Pointer::Arrow, kDisabled},
+          Spoken("选择搜索引擎", {"引擎", Kind::PictureBox, 203, 113, 50, 107}, AccessRole::Group),
+          Spoken(kSearchHint, {"编辑框2", Kind::EditBox, 275, 90, 397, 26, "", Pointer::Arrow, kDisabled}),
+          Spoken("选择搜索引擎", {"图形按钮6", Kind::PictureButton, 244, 90, 24, 26, "", Hand}),
+          Spoken("搜索引擎：百度", {"搜索引擎", Kind::PictureBox, 203, 90, 71, 26}),
+          Spoken("搜索", {"搜索", Kind::PictureButton, 672, 90, 26, 26, "", Hand}),
+          Decorative({"图形按钮5", Kind::PictureButton, 200, 87, 500, 32, "", Pointer::Arrow, kDisabled}),
           // The suggestion list in its frame.
-          {"列表框2", Kind::ListBox, 2, 3, 418, 90, "关键", Pointer::Arrow, kHidden},
+          Spoken("搜索建议", {"列表框2", Kind::ListBox, 2, 3, 418, 90, "关键", Pointer::Arrow, kHidden}),
       },
       {
           {"透明标签2", {}, {}, {}, HintStyle()},

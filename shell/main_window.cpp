@@ -60,6 +60,7 @@ void on_created(EventArgs& e) {
   MakeControlTransparent(&w["外形框1"]);
   // 8. Tile titles and addresses.
   ReadTilesFile();
+  NameTiles(w);
   // 9. The current engine: Baidu.
   w["搜索引擎"].set_picture(Bytes(art_mw::engine_baidu_small));
   // 10. The engine popup off-screen.
@@ -185,18 +186,18 @@ FormDef make_main_window() {
       {50, 50, 900, 600},
       {
           {"图片框4", Kind::PictureBox, 9, 0, 40, 40},
-          {"编辑框3", Kind::EditBox, 0, 0, 0, 0},
-          {"菜单", Kind::PictureBox, 730, 40, 100, 88},
-          {"图形按钮18", Kind::PictureButton, 730, 1, 42, 40, "", Hand},
-          {"图形按钮17", Kind::PictureButton, 772, 1, 43, 51, "", Hand},
-          {"图形按钮16", Kind::PictureButton, 815, 1, 45, 51, "", Hand},
-          {"图形按钮15", Kind::PictureButton, 857, 1, 48, 46, "", Hand},
-          {"图片框1", Kind::PictureBox, 1, 1, 898, 40},
-          {"边框", Kind::PictureButton, 0, 0, 900, 600},
+          Spoken("版本信息", {"编辑框3", Kind::EditBox, 0, 0, 0, 0}),
+          Spoken("菜单", {"菜单", Kind::PictureBox, 730, 40, 100, 88}, AccessRole::Group),
+          Spoken("菜单", {"图形按钮18", Kind::PictureButton, 730, 1, 42, 40, "", Hand}),
+          Spoken("换肤", {"图形按钮17", Kind::PictureButton, 772, 1, 43, 51, "", Hand}),
+          Spoken("浮动搜索", {"图形按钮16", Kind::PictureButton, 815, 1, 45, 51, "", Hand}),
+          Spoken("退出", {"图形按钮15", Kind::PictureButton, 857, 1, 48, 46, "", Hand}),
+          Decorative({"图片框1", Kind::PictureBox, 1, 1, 898, 40}),
+          Decorative({"边框", Kind::PictureButton, 0, 0, 900, 600}),
           // The menu's entries.
-          {"检测新版", Kind::PictureButton, 2, 53, 96, 20, "菜单"},
-          {"关于Velk", Kind::PictureButton, 2, 32, 96, 20, "菜单"},
-          {"意见反馈", Kind::PictureButton, 2, 11, 96, 20, "菜单"},
+          Spoken("检测新版", {"检测新版", Kind::PictureButton, 2, 53, 96, 20, "菜单"}),
+          Spoken("关于 Velk", {"关于Velk", Kind::PictureButton, 2, 32, 96, 20, "菜单"}),
+          Spoken("意见反馈", {"意见反馈", Kind::PictureButton, 2, 11, 96, 20, "菜单"}),
           TimerRow("时钟2", 1000),
           TimerRow("时钟3", 300),
           TimerRow("时钟更新", 0),

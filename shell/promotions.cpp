@@ -69,8 +69,8 @@ FormPart PromotionSlotsPart() {
   return {
       "promotions",
       {
-          {"推广1", Kind::PictureBox, 0, 239, 247, 80, "外形框1", Hand},
-          {"推广2", Kind::PictureBox, 253, 240, 247, 80, "外形框1", Hand},
+          Spoken("推广", {"推广1", Kind::PictureBox, 0, 239, 247, 80, "外形框1", Hand}, AccessRole::Link),
+          Spoken("推广", {"推广2", Kind::PictureBox, 253, 240, 247, 80, "外形框1", Hand}, AccessRole::Link),
       },
       {},
       {

@@ -97,6 +97,7 @@ void on_图片框3_left_pressed(EventArgs&) { app().show_modal(SitePickerWindowD
 void on_时钟1_fired(EventArgs& e) {
   e.control.set_timer_period(0);  // stopped while it works
   reload_tiles();
+  NameTiles(e.form);
   e.control.set_timer_period(1000);
 }
 
@@ -109,6 +110,10 @@ TextStyle tile_title_style() {
 }
 
 }  // namespace
+
+void NameTiles(Form& w) {
+  for (int n = 1; n <= 12; ++n) w["标签" + std::to_string(n)].set_access_name(TileTitle[n]);
+}
 
 void ReadTilesFile() {
   const Text path = run_directory() + "\\velkZui.t";
@@ -125,8 +130,8 @@ FormPart TilesPart() {
           {"外形框1", Kind::ShapeBox, 200, 225, 500, 320},
           // The tile area: highlight bar, tiles (and the promotion slots, below).
           {"外形框2", Kind::ShapeBox, 0, 53, 120, 20, "外形框1"},
-          {"图片框3", Kind::PictureBox, 97, 0, 20, 20, "外形框2"},
-          {"透明标签1", Kind::TransparentLabel, 2, 0, 62, 20, "外形框2", Hand},
+          Spoken("更换此网址", {"图片框3", Kind::PictureBox, 97, 0, 20, 20, "外形框2"}),
+          Decorative({"透明标签1", Kind::TransparentLabel, 2, 0, 62, 20, "外形框2", Hand}),
           {"标签1", Kind::Label, 0, 0, 120, 73, "外形框1", Hand},
           {"标签2", Kind::Label, 127, 0, 120, 73, "外形框1", Hand},
           {"标签3", Kind::Label, 253, 0, 120, 73, "外形框1", Hand},

@@ -13,5 +13,7 @@ tk::FormPart TilesPart();
 // Titles and addresses of all twelve tiles from the tiles file, with one
 // parse (start-up). A file larger than any tiles file reads as empty.
 void ReadTilesFile();
+// A screen reader names each tile by its title, as the tiles file gives it.
+void NameTiles(tk::Form& w);
 
 }  // namespace velk

@@ -52,7 +52,11 @@ void VideoScraper(Worker& worker, WindowId home, ScraperPatterns patterns) {
       });
     // No check of the value: an address that is already full is prefixed all the same.
     if (!item.href.empty()) slot.link->set(base + item.href);
-    if (!item.title.empty()) slot.title->set(item.title);
+    if (!item.title.empty()) {
+      slot.title->set(item.title);
+      // A screen reader names the picture by the video's title.
+      worker.update(home, [box = slot.box, title = item.title](Form& w) { w[box].set_access_name(title); });
+    }
   }
   // 5. The quick-view titles.
   for (int n = 1; n <= 13; ++n) {

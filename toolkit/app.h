@@ -124,6 +124,10 @@ class App {
   void mouse_left(Form& form);
   void left_pressed(Form& form, Point p);
   void left_released(Form& form, Point p);
+  // The control acted on without the pointer (a key, a screen reader's
+  // action): pressed and clicked in its middle, as a click there would be.
+  // Nothing happens to a control that is hidden, disabled or blocked.
+  void activate(Control& c);
   // A key went down in the focused control (or the window).
   void key_pressed(Form& form, int virtual_key);
   // The user changed an edit box's text (typing, pasting, input methods).

@@ -141,6 +141,90 @@ bool Control::shown() const {
   return true;
 }
 
+// ---- what a screen reader gets ----
+
+Text Control::access_name() const {
+  guard();
+  if (!access_name_.empty()) return access_name_;
+  if (access_name_from_) return access_name_from_->access_name();
+  switch (kind_) {
+    case Kind::Window:
+    case Kind::Label:
+    case Kind::TransparentLabel:
+    case Kind::HyperlinkBox:
+    case Kind::PictureButton:
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+      return caption_;
+    default:
+      return {};
+  }
+}
+
+void Control::set_access_name(const Text& v) {
+  guard();
+  if (access_name_ == v) return;
+  access_name_ = v;
+  changed(Prop::Spoken);
+}
+
+void Control::set_access_role(AccessRole r) {
+  guard();
+  if (access_role_ == r) return;
+  access_role_ = r;
+  changed(Prop::Spoken);
+}
+
+bool Control::takes_input() const {
+  guard();
+  switch (kind_) {
+    case Kind::PictureButton:
+    case Kind::EditBox:
+    case Kind::ListBox:
+    case Kind::HyperlinkBox:
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+    case Kind::WebView:
+      return true;
+    case Kind::Timer:
+    case Kind::BalloonTip:
+      return false;
+    default:
+      return form_.has_handler(*this, Event::Clicked) || form_.has_handler(*this, Event::LeftPressed);
+  }
+}
+
+AccessRole Control::access_role() const {
+  guard();
+  if (access_role_ != AccessRole::Auto) return access_role_;
+  switch (kind_) {
+    case Kind::Window:
+      return form_.modal() || form_.def().role == WindowRole::Dialog ? AccessRole::Dialog : AccessRole::Window;
+    case Kind::PictureButton: return AccessRole::Button;
+    case Kind::HyperlinkBox: return AccessRole::Link;
+    case Kind::EditBox: return AccessRole::Entry;
+    case Kind::ListBox: return AccessRole::List;
+    case Kind::CheckBox: return AccessRole::CheckBox;
+    case Kind::RadioButton: return AccessRole::RadioButton;
+    case Kind::TabControl: return AccessRole::PageTabList;
+    case Kind::WebView: return AccessRole::WebPage;
+    // A text that is clicked leads somewhere; one that is not is read.
+    case Kind::Label:
+    case Kind::TransparentLabel:
+      return takes_input() ? AccessRole::Link : AccessRole::Label;
+    case Kind::PictureBox:
+      if (takes_input()) return AccessRole::Button;
+      return access_name_.empty() ? AccessRole::Decorative : AccessRole::Picture;
+    case Kind::ShapeBox:
+      return access_name_.empty() ? AccessRole::Decorative : AccessRole::Group;
+    case Kind::ListView:
+    case Kind::Timer:
+    case Kind::BalloonTip:
+      return AccessRole::Decorative;
+  }
+  return AccessRole::Decorative;
+}
+
 void Control::set_caption(const Text& v) {
   guard();
   if (caption_ == v) return;

@@ -40,6 +40,7 @@ enum class Prop {
   TabPage,
   Tooltip,
   WindowState, // minimised, restored, shape
+  Spoken,      // the name or role a screen reader gives
 };
 
 // How a caption is drawn (labels, hyperlinks, picture buttons).
@@ -183,6 +184,19 @@ class Control {
   int position() const { guard(); return position_; }
   void set_position(int v);
 
+  // What a screen reader says of the control. The name set here (GBK) wins;
+  // without one, controls that show text are named by their caption. The
+  // role set here wins over the one its kind and bindings give.
+  Text access_name() const;
+  void set_access_name(const Text& v);
+  // Named by what another control of the window says, as it changes.
+  const Control* access_name_from() const { guard(); return access_name_from_; }
+  void set_access_name_from(const Control* c) { guard(); access_name_from_ = c; }
+  AccessRole access_role() const;
+  void set_access_role(AccessRole r);
+  // Whether the user acts on it: clicked, typed into, picked from.
+  bool takes_input() const;
+
   // Keyboard focus.
   void set_focus();
   bool has_focus() const;
@@ -277,6 +291,9 @@ class Control {
   int current_page_ = 0;
   int page_ = -1;
   Text tooltip_;
+  Text access_name_;
+  const Control* access_name_from_ = nullptr;
+  AccessRole access_role_ = AccessRole::Auto;
   Text address_, status_text_, title_;
   int position_ = 0;
   bool checked_ = false;

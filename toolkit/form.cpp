@@ -63,11 +63,20 @@ Form::Form(App& app, const FormDef& def, WindowId id) : app_(app), def_(def), id
     if (spec.flags & kPushLike) c->set_window_style(c->window_style() | 0x1000);  // BS_PUSHLIKE
     c->set_caption(spec.caption);
     c->set_page(spec.page);
+    c->set_access_name(spec.spoken);
+    c->set_access_role(spec.role);
     if (spec.kind == Kind::HyperlinkBox) c->style().color = 0x0033CC;  // links look like links
     by_name_.emplace(spec.name, c.get());
     controls_.push_back(std::move(c));
   }
   attach_in_stacking_order();
+  for (size_t i = 0; i < def.controls.size(); ++i) {
+    const ControlSpec& spec = def.controls[i];
+    if (spec.spoken_by.empty()) continue;
+    Control* by = find(spec.spoken_by);
+    if (!by) throw std::logic_error(spec.name + " of window " + def.name + " is named by an unknown control " + spec.spoken_by);
+    controls_[i + 1]->set_access_name_from(by);
+  }
   for (const DesignLook& look : def.looks) {
     Control& c = look.control.empty() ? *window_ : (*this)[look.control];
     if (c.kind() == Kind::PictureButton)

@@ -41,6 +41,9 @@ struct ControlSpec {
   Text caption;
   int timer_period = 0;  // timers: design period
   int page = -1;         // children of a tab control: their page
+  Text spoken;           // what a screen reader calls it (GBK); see Spoken()
+  std::string spoken_by; // or the control whose caption names it; see SpokenBy()
+  AccessRole role = AccessRole::Auto;
   std::string part;      // the part that added the row; empty: the window's own
 };
 
@@ -52,6 +55,27 @@ inline ControlSpec TimerRow(std::string name, int period_ms) {
 // A child of a tab control, shown while the control shows `page`.
 inline ControlSpec OnPage(int page, ControlSpec row) {
   row.page = page;
+  return row;
+}
+
+// A row with the name a screen reader gives it ("退出" for a close button),
+// and a role where its kind and bindings do not tell it.
+inline ControlSpec Spoken(Text name, ControlSpec row, AccessRole role = AccessRole::Auto) {
+  row.spoken = std::move(name);
+  row.role = role;
+  return row;
+}
+// A row named by what another control says (a picture by the caption laid
+// over it), following that caption as it changes.
+inline ControlSpec SpokenBy(std::string captioned, ControlSpec row, AccessRole role = AccessRole::Auto) {
+  row.spoken_by = std::move(captioned);
+  row.role = role;
+  return row;
+}
+// A row that only decorates (a frame, a strip the window is dragged by):
+// a screen reader passes over it to what it holds.
+inline ControlSpec Decorative(ControlSpec row) {
+  row.role = AccessRole::Decorative;
   return row;
 }
 

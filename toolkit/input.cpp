@@ -30,6 +30,17 @@ Control* hit_in(const Control& c, Point p) {
   return nullptr;
 }
 
+// Check boxes and radio buttons change their state before the click is
+// told, as automatic ones do.
+void toggle_on_click(Control& target) {
+  if (target.kind() == Kind::CheckBox) target.set_checked(!target.checked());
+  if (target.kind() == Kind::RadioButton && !target.checked()) {
+    if (Control* parent = target.parent())
+      for (Control* sibling : parent->children())
+        if (sibling->kind() == Kind::RadioButton) sibling->set_checked(sibling == &target);
+  }
+}
+
 Point local_point(const Control& c, Point window_point) {
   Point o = c.origin_in_window();
   return {window_point.x - o.x, window_point.y - o.y};
@@ -85,17 +96,23 @@ void App::left_released(Form& form, Point p) {
   Control* hit = hit_test(form, p);
   Control& target = hit ? *hit : form.window();
   if (&target != pressed) return;
-  // Check boxes and radio buttons change their state before the click is
-  // told, as automatic ones do.
-  if (target.kind() == Kind::CheckBox) target.set_checked(!target.checked());
-  if (target.kind() == Kind::RadioButton && !target.checked()) {
-    if (Control* parent = target.parent())
-      for (Control* sibling : parent->children())
-        if (sibling->kind() == Kind::RadioButton) sibling->set_checked(sibling == &target);
-  }
+  toggle_on_click(target);
   Point local = hit ? local_point(*hit, p) : p;
   EventArgs args{form, target, Event::Clicked, local.x, local.y};
   dispatch(args);
+}
+
+void App::activate(Control& c) {
+  Form& form = c.form();
+  if (!takes_input(form) || c.is_window() || !c.shown() || c.disabled()) return;
+  const Point middle{c.width() / 2, c.height() / 2};
+  EventArgs pressed{form, c, Event::LeftPressed, middle.x, middle.y};
+  dispatch(pressed);
+  // The press may have closed the window or hidden the control.
+  if (!form.is_open() || !c.shown() || c.disabled()) return;
+  toggle_on_click(c);
+  EventArgs clicked{form, c, Event::Clicked, middle.x, middle.y};
+  dispatch(clicked);
 }
 
 void App::key_pressed(Form& form, int virtual_key) {

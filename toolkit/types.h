@@ -29,6 +29,27 @@ enum class Kind {
   RadioButton,    // a radio button: the same with the round glyph
 };
 
+// What a control is to a screen reader. Auto takes it from the control's
+// kind and from whether it is clicked (see Control::access_role).
+enum class AccessRole {
+  Auto,
+  Decorative,   // not in the tree; its children stand in its place
+  Button,
+  Link,
+  Picture,
+  Label,
+  Entry,
+  List,
+  CheckBox,
+  RadioButton,
+  PageTabList,
+  PageTab,
+  Group,        // a named panel holding related controls
+  WebPage,      // the engine's own tree
+  Window,
+  Dialog,
+};
+
 // The pointer shown over a control.
 enum class Pointer { Arrow, Hand, IBeam };
 

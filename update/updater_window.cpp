@@ -49,7 +49,7 @@ FormDef make_updater_window() {
       "UpdaterWindow",
       {0, 0, 420, 230},
       {
-          {"图形按钮15", Kind::PictureButton, 380, 0, 40, 40, "", Pointer::Hand},
+          Spoken("关闭", {"图形按钮15", Kind::PictureButton, 380, 0, 40, 40, "", Pointer::Hand}),
           {"状态", Kind::TransparentLabel, 20, 52, 380, 20, "", Arrow, 0, kConnectingText},
           {"文件大小", Kind::TransparentLabel, 20, 86, 190, 16, "", Arrow, 0, "文件大小：--"},
           {"已下载", Kind::TransparentLabel, 210, 86, 190, 16, "", Arrow, 0, "已下载：--"},

@@ -51,8 +51,8 @@ FormDef make_about_window() {
       {50, 50, 304, 202},
       {
           {"图片框122", Kind::PictureBox, 2, 0, 40, 40},
-          {"图形按钮15", Kind::PictureButton, 264, 0, 40, 40, "", Hand},
-          {"透明标签7", Kind::TransparentLabel, 240, 172, 56, 24, "", Hand, 0, "检测新版"},
+          Spoken("关闭", {"图形按钮15", Kind::PictureButton, 264, 0, 40, 40, "", Hand}),
+          Spoken("", {"透明标签7", Kind::TransparentLabel, 240, 172, 56, 24, "", Hand, 0, "检测新版"}, AccessRole::Link),
           TimerRow("时钟1", 0),
       },
       {

@@ -21,6 +21,9 @@ namespace {
 // The highlight's top over each row of tiles (tiles 1-4, 5-8, 9-12).
 constexpr int kRowTops[3] = {54, 135, 216};
 constexpr int kCategoryTops[8] = {71, 103, 134, 165, 196, 227, 258, 289};
+// The categories' labels on their buttons, as a screen reader says them.
+constexpr const char* kCategoryNames[8] = {"热站推荐", "影视视频", "新闻资讯", "商城网购",
+                                           "社交微博", "文学小说", "生活服务", "投资理财"};
 // The pick that leaves the window open.
 constexpr int kPickThatStays = 45;
 
@@ -70,22 +73,26 @@ FormDef make_site_picker_window() {
   constexpr Pointer Hand = Pointer::Hand;
   std::vector<ControlSpec> rows = {
       {"图片框122", Kind::PictureBox, 2, 0, 40, 40},
-      {"图形按钮15", Kind::PictureButton, 369, 0, 40, 40, "", Hand},
+      Spoken("关闭", {"图形按钮15", Kind::PictureButton, 369, 0, 40, 40, "", Hand}),
   };
   for (int n = 1; n <= 8; ++n) {
-    rows.push_back({"图形按钮" + std::to_string(n), Kind::PictureButton, 1, kCategoryTops[n - 1], 100, 30, "", Hand});
+    rows.push_back(Spoken(kCategoryNames[n - 1],
+                          {"图形按钮" + std::to_string(n), Kind::PictureButton, 1, kCategoryTops[n - 1], 100, 30, "", Hand},
+                          AccessRole::PageTab));
   }
   rows.push_back({"图片框121", Kind::PictureBox, -40, 216, 40, 56});
   rows.push_back(TimerRow("时钟1", 0));
-  rows.push_back({"高级选择夹1", Kind::TabControl, 15, 40, 390, 300});
+  rows.push_back(Decorative({"高级选择夹1", Kind::TabControl, 15, 40, 390, 300}));
   for (int page = 0; page < 8; ++page) {
     rows.push_back(OnPage(page, {"外形框" + std::to_string(page + 1), Kind::ShapeBox, 27, 6, 368, 376, "高级选择夹1"}));
   }
   for (int box = 1; box <= 120; ++box) {
     const BoxPlace at = PlaceOfBox(box);
     const DirectoryEntry* entry = EntryOfBox(box);
-    rows.push_back({box_name(box), Kind::PictureBox, kGridLefts[at.column - 1], kGridTops[at.row - 1], 120, 73,
-                    "外形框" + std::to_string(at.page + 1), entry && entry->title ? Hand : Pointer::Arrow});
+    // A logo that picks a site is a button named by the site's title.
+    rows.push_back(Spoken(entry && entry->title ? entry->title : "",
+                          {box_name(box), Kind::PictureBox, kGridLefts[at.column - 1], kGridTops[at.row - 1], 120, 73,
+                           "外形框" + std::to_string(at.page + 1), entry && entry->title ? Hand : Pointer::Arrow}));
   }
 
   FormDef def{"SitePickerWindow", {50, 50, 410, 346}, std::move(rows), {{"", Event::Created, on_created}}, "添加网址"};

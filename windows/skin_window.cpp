@@ -85,18 +85,18 @@ FormDef make_skin_window() {
       "SkinWindow",
       {50, 50, 400, 250},
       {
-          {"图片框1", Kind::PictureBox, 276, 163, 120, 70, "", Hand},
+          Spoken("保存", {"图片框1", Kind::PictureBox, 276, 163, 120, 70, "", Hand}),
           {"图片框122", Kind::PictureBox, 2, 0, 40, 40},
-          {"图形按钮15", Kind::PictureButton, 360, 0, 40, 40, "", Hand},
+          Spoken("关闭", {"图形按钮15", Kind::PictureButton, 360, 0, 40, 40, "", Hand}),
           // The selection mark over the chosen thumbnail (the choice itself
           // is the thumbnail's disabled state); it takes the chosen one's
           // clicks, as a disabled thumbnail takes none.
           {"选中标记", Kind::PictureBox, 0, 0, 0, 0},
-          {"图片框7", Kind::PictureBox, 141, 163, 120, 70, "", Hand, kStretchPicture},
-          {"图片框6", Kind::PictureBox, 4, 163, 120, 70, "", Hand, kStretchPicture},
-          {"图片框5", Kind::PictureBox, 276, 77, 120, 70, "", Hand, kStretchPicture},
-          {"图片框4", Kind::PictureBox, 141, 77, 120, 70, "", Hand, kStretchPicture},
-          {"图片框3", Kind::PictureBox, 4, 77, 120, 70, "", Hand, kStretchPicture},
+          Spoken(kSkinNames[4], {"图片框7", Kind::PictureBox, 141, 163, 120, 70, "", Hand, kStretchPicture}),
+          Spoken(kSkinNames[3], {"图片框6", Kind::PictureBox, 4, 163, 120, 70, "", Hand, kStretchPicture}),
+          Spoken(kSkinNames[2], {"图片框5", Kind::PictureBox, 276, 77, 120, 70, "", Hand, kStretchPicture}),
+          Spoken(kSkinNames[1], {"图片框4", Kind::PictureBox, 141, 77, 120, 70, "", Hand, kStretchPicture}),
+          Spoken(kSkinNames[0], {"图片框3", Kind::PictureBox, 4, 77, 120, 70, "", Hand, kStretchPicture}),
       },
       {
           {"", Event::Created, on_created},

@@ -66,10 +66,10 @@ FormDef make_update_window() {
       "UpdateWindow",
       {50, 50, 400, 250},
       {
-          {"图形按钮15", Kind::PictureButton, 360, 0, 40, 40, "", Hand},
+          Spoken("关闭", {"图形按钮15", Kind::PictureButton, 360, 0, 40, 40, "", Hand}),
           {"图片框122", Kind::PictureBox, 2, 0, 40, 40},
           TimerRow("时钟2", 0),  // never started
-          {"图形按钮2", Kind::PictureButton, 292, 199, 100, 30, "", Hand},
+          Spoken("升级", {"图形按钮2", Kind::PictureButton, 292, 199, 100, 30, "", Hand}),
           {"透明标签1", Kind::TransparentLabel, 8, 194, 280, 40, "", Pointer::Arrow, 0, kConnecting},
           TimerRow("时钟1", 0),
       },

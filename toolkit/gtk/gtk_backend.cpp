@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "toolkit/app.h"
+#include "toolkit/gtk/control_accessible.h"
 #include "toolkit/gtk/native_widgets.h"
 #include "toolkit/gtk/web_engine.h"
 
@@ -43,8 +44,12 @@ void queue_redraw(FormView& fv, Rect r) {
 }
 
 // Notes where the control and everything inside it can now be seen.
+// A screen reader hears of what came into sight or went out of it.
 void note_seen_areas(FormView& fv, const Control& c) {
-  if (ControlView* v = fv.view(c)) v->seen_at = seen_area(c);
+  if (ControlView* v = fv.view(c)) {
+    v->seen_at = seen_area(c);
+    SyncAccessibleState(*v);
+  }
   for (const Control* child : c.children()) note_seen_areas(fv, *child);
 }
 
@@ -85,6 +90,7 @@ void GtkBackend::form_destroyed(Form& form) {
   if (!fv) return;
   for (auto& [c, v] : fv->views) {
     widgets_->pictures.forget(*c);
+    if (v->outer) AttachControlView(v->outer, nullptr);  // a reader asking later finds no control
     v->web.reset();  // quiet before the widgets go; ends the page's web process
   }
   if (fv->window) gtk_widget_destroy(fv->window);
@@ -114,16 +120,32 @@ void GtkBackend::control_changed(Control& c, Prop what) {
       break;
     case Prop::Disabled:
       if (v && v->native) gtk_widget_set_sensitive(v->native, !c.disabled());
+      if (v) SyncAccessibleState(*v);
       break;
     case Prop::Caption:
       if (c.is_window()) gtk_window_set_title(GTK_WINDOW(fv->window), gbk_to_utf8(c.caption()).c_str());
-      if (v) widgets_->sync_text(*v);
+      if (v) {
+        widgets_->sync_text(*v);
+        SyncAccessibleName(*v);
+        SyncAccessibleState(*v);
+      }
+      // The controls this caption names (a picture under its caption).
+      for (auto& [other, ov] : fv->views)
+        if (other->access_name_from() == &c) SyncAccessibleName(*ov);
       break;
+    case Prop::Spoken:
+      if (v) {
+        SyncAccessibleName(*v);
+        SyncAccessibleRole(*v);
+        SyncAccessibleState(*v);
+      }
+      return;  // nothing to draw
     case Prop::Picture:
     case Prop::BackgroundPicture:
     case Prop::ButtonPictures:
       widgets_->pictures.forget(c);
       if (c.is_window()) widgets_->apply_shape(*fv);
+      if (v) SyncAccessibleState(*v);
       break;
     case Prop::Items:
       if (v) widgets_->sync_items(*v);
@@ -172,7 +194,9 @@ void GtkBackend::control_changed(Control& c, Prop what) {
     return;
   }
   // The pages' controls come and go, a window's size clips its controls.
-  if (what == Prop::TabPage || (c.is_window() && what == Prop::Geometry)) note_seen_areas(*fv, c);
+  // A window coming into sight brings all its controls.
+  if (what == Prop::TabPage || (c.is_window() && (what == Prop::Geometry || what == Prop::Visible)))
+    note_seen_areas(*fv, c);
   const bool in_place = !c.is_window() && (what == Prop::Caption || what == Prop::Picture ||
                                            what == Prop::BackgroundPicture || what == Prop::ButtonPictures ||
                                            what == Prop::Look || what == Prop::Disabled ||

@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "toolkit/app.h"
+#include "toolkit/gtk/control_accessible.h"
 #include "toolkit/gtk/velk_box.h"
 #include "toolkit/picture.h"
 
@@ -276,6 +277,8 @@ ControlView& NativeWidgets::new_view(FormView& fv, Control& c) {
 ControlView& NativeWidgets::build(FormView& fv, Control& c, GtkWidget* parent_box) {
   ControlView& v = new_view(fv, c);
   v.outer = velk_box_new(native_kind(c.kind()));
+  AttachControlView(v.outer, &v);
+  v.reading_place = c.origin_in_window();
   g_signal_connect(v.outer, "draw", G_CALLBACK(draw_cb), &v);
   g_signal_connect(v.outer, "realize", G_CALLBACK(realize_cb), &v);
   g_signal_connect(v.outer, "leave-notify-event", G_CALLBACK(leave_cb), &v);

@@ -32,6 +32,13 @@ struct ControlView {
   // within its ancestors; empty when hidden): what a move or a hiding must
   // redraw besides its new place.
   Rect seen_at;
+  // What a screen reader has of it (control_accessible.cpp): the
+  // accessible once a reader asked for it, the designed place that orders
+  // the reading, and the states last told.
+  AtkObject* accessible = nullptr;
+  Point reading_place;
+  bool reader_sees = false;
+  bool reader_enabled = true;
 };
 
 // The widgets of one window, kept in the Form's backend data.

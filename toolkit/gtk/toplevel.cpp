@@ -16,6 +16,7 @@
 
 #include "platform/codepage.h"
 #include "toolkit/app.h"
+#include "toolkit/gtk/control_accessible.h"
 #include "toolkit/gtk/native_widgets.h"
 #include "toolkit/gtk/velk_box.h"
 #include "toolkit/gtk/window_shape.h"
@@ -116,6 +117,7 @@ void NativeWidgets::build_window(FormView& fv) {
 
   ControlView& root = new_view(fv, w);
   root.outer = velk_box_new(FALSE);
+  AttachControlView(root.outer, &root);
   g_signal_connect(root.outer, "draw", G_CALLBACK(draw_cb), &root);
   g_signal_connect(root.outer, "realize", G_CALLBACK(realize_cb), &root);
   g_signal_connect(root.outer, "leave-notify-event", G_CALLBACK(leave_cb), &root);

@@ -1,5 +1,7 @@
 #include "toolkit/gtk/velk_box.h"
 
+#include "toolkit/gtk/control_accessible.h"
+
 struct _VelkBox {
   GtkFixed parent_instance;
   gboolean fill_child;
@@ -43,6 +45,7 @@ static void velk_box_class_init(VelkBoxClass* klass) {
   widget_class->get_preferred_width = preferred_width_cb;
   widget_class->get_preferred_height = preferred_height_cb;
   widget_class->size_allocate = size_allocate_cb;
+  gtk_widget_class_set_accessible_type(widget_class, velk::tk::velk_box_accessible_get_type());
 }
 
 static void velk_box_init(VelkBox* box) {

@@ -64,6 +64,10 @@ GtkWidget* strip_bar_frame() {
   gtk_style_context_add_class(style, "velk-strip-bar");
   gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
+  // To a screen reader: the tool bar of the page's downloads and search.
+  AtkObject* reader = gtk_widget_get_accessible(frame);
+  atk_object_set_role(reader, ATK_ROLE_TOOL_BAR);
+  atk_object_set_name(reader, utf8(u8"下载与页内查找"));
   return frame;
 }
 
