@@ -39,6 +39,16 @@ const char* endpoint_key(Engine engine) {
   return "";
 }
 
+// What a screen reader says of the engine shown.
+const char* spoken_name(Engine engine) {
+  switch (engine) {
+    case Engine::Baidu: return "搜索引擎：百度";
+    case Engine::Sogou: return "搜索引擎：搜狗";
+    case Engine::Taobao: return "搜索引擎：淘宝";
+  }
+  return "搜索引擎";
+}
+
 }  // namespace
 
 std::string_view QueryPath(Engine engine) {
@@ -78,13 +88,10 @@ void RunSearch(const SearchBox& box, tk::Form& window) {
   if (box.hint_label && box.search_done_hint) window[box.hint_label].set_caption(box.search_done_hint);
 }
 
-const char* EngineSpokenName(Engine engine) {
-  switch (engine) {
-    case Engine::Baidu: return "搜索引擎：百度";
-    case Engine::Sogou: return "搜索引擎：搜狗";
-    case Engine::Taobao: return "搜索引擎：淘宝";
-  }
-  return "搜索引擎";
+void ShowEngine(const SearchBox& box, tk::Form& window, Engine engine) {
+  tk::Control& picture = window[box.engine_picture];
+  picture.set_picture(Bytes(box.logos().of(engine)));
+  picture.set_access_name(spoken_name(engine));
 }
 
 }  // namespace velk

@@ -22,9 +22,6 @@ const EngineLogos& SmallEngineLogos();
 // 80x30: the floating search bar.
 const EngineLogos& WideEngineLogos();
 
-// What a screen reader says of the engine chosen ("搜索引擎：百度").
-const char* EngineSpokenName(Engine engine);
-
 // The fixed text between an engine's host and the query.
 std::string_view QueryPath(Engine engine);
 // The engine's endpoint, its fixed text and the query exactly as given:
@@ -67,6 +64,10 @@ struct SearchBox {
   int full_frame_height = 0;    // heights for 10 suggestions or more
   int full_list_height = 0;
 };
+
+// The engine chosen for the box: its logo in the engine picture, which a
+// screen reader names after it ("搜索引擎：百度").
+void ShowEngine(const SearchBox& box, tk::Form& window, Engine engine);
 
 // The search of one box of `window`: opens the results window on the
 // engine's query URL for the box's text. An empty text or the prompt opens

@@ -31,16 +31,14 @@ void collapse_engine_popup(Form& b) {
 }
 
 void choose_engine(Form& b, Engine engine) {
-  b["搜索引擎"].set_picture(Bytes(SmallEngineLogos().of(engine)));
-  b["搜索引擎"].set_access_name(EngineSpokenName(engine));
+  ShowEngine(browser_search_box(), b, engine);
   collapse_engine_popup(b);
 }
 
 // Each new browser window starts on Baidu, so its search works before any
 // choice.
 void on_created(EventArgs& e) {
-  e.form["搜索引擎"].set_picture(Bytes(SmallEngineLogos().of(Engine::Baidu)));
-  e.form["搜索引擎"].set_access_name(EngineSpokenName(Engine::Baidu));
+  ShowEngine(browser_search_box(), e.form, Engine::Baidu);
 }
 
 void on_图形按钮6_clicked(EventArgs& e) {

@@ -42,8 +42,7 @@ void open_engine_popup(Form& w) {
 
 // The pause lets the pressed choice be seen before the popup folds.
 void choose_engine(Form& w, Engine engine) {
-  w["搜索引擎"].set_picture(Bytes(SmallEngineLogos().of(engine)));
-  w["搜索引擎"].set_access_name(EngineSpokenName(engine));
+  ShowEngine(home_search_box(), w, engine);
   app().sleep_ms(200);
   CollapseSearchPopups(w);
 }

@@ -127,7 +127,7 @@ void on_编辑框2_key_pressed(EventArgs& e) { OnSearchKeyPressed(bar_search_box
 void on_列表框2_item_selected(EventArgs& e) { OnSuggestionPicked(bar_search_box(), e.form); }
 
 void choose_engine(Form& bar, Engine engine) {
-  bar["图片框1"].set_picture(Bytes(WideEngineLogos().of(engine)));
+  ShowEngine(bar_search_box(), bar, engine);
   bar["引擎"].move(-251, -40);
 }
 
@@ -147,8 +147,8 @@ FormDef make_search_bar_window() {
           Spoken("搜索", {"搜索", Kind::PictureButton, 267, 48, 26, 26, "", Hand}),
           Spoken(kSearchHint, {"编辑框2", Kind::EditBox, 59, 48, 205, 26, "", IBeam}),
           Decorative({"边框", Kind::PictureButton, 56, 45, 240, 32}),
-          Spoken("打开主页", {"图片框1", Kind::PictureBox, 132, 8, 80, 30, "", Hand}),
-          Spoken("选择搜索引擎", {"图形按钮1", Kind::PictureButton, 0, 74, 56, 53, "", Hand}),
+          Spoken("搜索引擎：百度", {"图片框1", Kind::PictureBox, 132, 8, 80, 30, "", Hand}),
+          Spoken("显示主窗口", {"图形按钮1", Kind::PictureButton, 0, 74, 56, 53, "", Hand}),
           TimerRow("时钟2", 0),
           TimerRow("时钟1", 100),
           // The suggestion list in its frame.

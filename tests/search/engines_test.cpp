@@ -111,6 +111,9 @@ TEST_F(Engines, BrowserWindowStartsOnBaiduAndKeepsItsOwnChoice) {
   click(b["搜索"]);
   EXPECT_EQ(browser_address(), Text(kBaiduBase) + "/s?wd=q r");
   EXPECT_EQ(w["搜索引擎"].picture(), art::main_window::engine_sogou_small);
+  // A screen reader hears each window's own choice.
+  EXPECT_EQ(w["搜索引擎"].access_name(), "搜索引擎：搜狗");
+  EXPECT_EQ(b["搜索引擎"].access_name(), "搜索引擎：百度");
 }
 
 TEST_F(Engines, BrowserPopupChoosesWithoutPause) {

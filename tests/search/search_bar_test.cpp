@@ -160,6 +160,7 @@ TEST_F(SearchBar, EachShowingAfterACloseStartsAfreshOnBaiduWithAnEmptyBox) {
   EXPECT_EQ(bar["引擎"].rect(), (Rect{146, 32, 50, 107}));
   click(bar["搜狗"]);
   EXPECT_EQ(bar["图片框1"].picture(), art::main_window::engine_sogou_wide);
+  EXPECT_EQ(bar["图片框1"].access_name(), "搜索引擎：搜狗");
   EXPECT_EQ(bar["引擎"].rect(), (Rect{-251, -40, 50, 107}));
   app().user_edited(bar["编辑框2"], "旧的查询");
   app().wait_for_workers();
