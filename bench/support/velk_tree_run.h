@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "platform/codepage.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
@@ -69,12 +70,6 @@ class VelkTreeRun {
   test::TempDir dir;
   test::LoopbackHttpServer vendor;
 };
-
-// The middle one of some measurements.
-inline double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Polls `done` every half millisecond; false after `limit`.
 inline bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {

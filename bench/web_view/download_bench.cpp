@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/private_home.h"
 #include "toolkit/app.h"
@@ -41,10 +42,7 @@ const FormDef& bench_form() {
   return def;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using velk::bench::median;
 
 double seconds_since(gint64 start_us) { return double(g_get_monotonic_time() - start_us) / 1e6; }
 

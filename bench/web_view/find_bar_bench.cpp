@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/private_home.h"
 #include "toolkit/app.h"
@@ -32,10 +32,7 @@ const FormDef& bench_form() {
   return def;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using velk::bench::median;
 
 // Times from a window's key press to the first draw of a search entry.
 struct KeyToDraw {
@@ -62,12 +59,6 @@ GtkWidget* find_search_entry(GtkWidget* w) {
     g_list_free(children);
   }
   return found;
-}
-
-bool run_until(const std::function<bool()>& done, int ms) {
-  const gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
-  while (!done() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE), g_usleep(500);
-  return done();
 }
 
 }  // namespace
@@ -124,9 +115,9 @@ int main(int argc, char** argv) {
     std::system("xdotool mousemove 500 400 click 1 >/dev/null 2>&1");
     app.wait_ms(200);
     std::system("xdotool key --clearmodifiers ctrl+f");
-    if (!run_until([&] { return our_entry || (our_entry = find_search_entry(ours)); }, 3000)) return 1;
+    if (!app.run_until([&] { return our_entry || (our_entry = find_search_entry(ours)); }, 3000)) return 1;
     if (run == 0) g_signal_connect(our_entry, "draw", G_CALLBACK(KeyToDraw::draw_cb), &our_time);
-    if (run > 0 && !run_until([&] { return our_time.drawn != 0; }, 3000)) return 1;
+    if (run > 0 && !app.run_until([&] { return our_time.drawn != 0; }, 3000)) return 1;
     if (run > 0) our_ms.push_back(our_time.ms());
     std::system("xdotool key Escape");
     app.wait_ms(200);
@@ -135,7 +126,7 @@ int main(int argc, char** argv) {
     std::system("xdotool mousemove 1300 150 click 1 >/dev/null 2>&1");
     app.wait_ms(200);
     std::system("xdotool key --clearmodifiers ctrl+f");
-    if (!run_until([&] { return bare_time.drawn != 0; }, 3000)) return 1;
+    if (!app.run_until([&] { return bare_time.drawn != 0; }, 3000)) return 1;
     bare_ms.push_back(bare_time.ms());
     app.wait_ms(100);
   }

@@ -16,17 +16,6 @@
 namespace velk {
 namespace {
 
-std::string command_output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
 // A session bus and an accessibility bus of the test's own, for the test
 // and the programs it starts.
 class AccessibilityBus {

@@ -202,10 +202,10 @@ TEST_F(BrowserEngine, ReloadBackAndForwardKeys) {
 TEST_F(BrowserEngine, FullScreenAndPrintKeys) {
   server_.on("/doc", page("Doc", "<p>to print</p>"));
   ASSERT_TRUE(open(server_.url("/doc"), "Doc"));
-  GtkWidget* window = nullptr;
-  for (GtkWidget* w : all_widgets())
-    if (GTK_IS_WINDOW(w) && gtk_window_get_title(GTK_WINDOW(w)) && std::string(gtk_window_get_title(GTK_WINDOW(w))) == "Doc - Velk")
-      window = w;
+  GtkWidget* window = shown_widget([](GtkWidget* w) {
+    return GTK_IS_WINDOW(w) && gtk_window_get_title(GTK_WINDOW(w)) &&
+           std::string(gtk_window_get_title(GTK_WINDOW(w))) == "Doc - Velk";
+  });
   ASSERT_NE(window, nullptr);
   auto full_screen = [&] {
     return (gdk_window_get_state(gtk_widget_get_window(window)) & GDK_WINDOW_STATE_FULLSCREEN) != 0;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,18 @@ using tk::GtkBackend;
 inline constexpr tk::Point kWindowAt{50, 50};  // the home window's designed place
 
 inline bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// What a shell command printed, without the line break that ends it.
+inline std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
 
 // A pixel of the screen, in the home window's coordinates.
 inline uint32_t screen(int x, int y) {
@@ -114,13 +127,7 @@ class VelkProgram : public ::testing::Test {
   // How many of Velk's windows are on the screen: the home window, titled
   // Velk, and the browser window, titled "<page> - Velk" (or Velk).
   static int velk_windows() {
-    FILE* out = popen("xdotool search --onlyvisible --name '(^| - )Velk$' 2>/dev/null | wc -l", "r");
-    int n = 0;
-    if (out) {
-      if (std::fscanf(out, "%d", &n) != 1) n = 0;
-      pclose(out);
-    }
-    return n;
+    return std::atoi(command_output("xdotool search --onlyvisible --name '(^| - )Velk$' 2>/dev/null | wc -l").c_str());
   }
 
   // The shown windows titled so (`title`: a GBK pattern for xdotool's

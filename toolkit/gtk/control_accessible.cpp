@@ -243,8 +243,14 @@ void AttachControlView(GtkWidget* box, ControlView* view) {
   g_object_set_data(G_OBJECT(box), kViewKey, view);
 }
 
+namespace {
+// Whether a reader ever asked for a control of this program.
+bool reader_asked = false;
+}  // namespace
+
 void AccessibleMade(ControlView& v, AtkObject* accessible) {
   if (v.accessible == accessible) return;
+  reader_asked = true;
   v.accessible = accessible;
   v.reader_sees = reader_sees(v);
   v.reader_enabled = !v.control->disabled();
@@ -261,8 +267,14 @@ void SyncAccessibleName(ControlView& v) {
   if (name != (now ? now : "")) atk_object_set_name(acc, name.c_str());
 }
 
+void SyncNamesFrom(FormView& fv, const Control& c) {
+  if (!reader_asked) return;  // no walk on every caption for a program nobody reads
+  for (auto& [other, view] : fv.views)
+    if (other->access_name_from() == &c) SyncAccessibleName(*view);
+}
+
 void SyncAccessibleRole(ControlView& v) {
-  Control& c = *v.control;
+  const Control& c = *v.control;
   if (c.is_window()) {
     GtkWidget* window = gtk_widget_get_toplevel(v.outer);
     if (GTK_IS_WINDOW(window)) atk_object_set_role(gtk_widget_get_accessible(window), atk_role(c.access_role()));

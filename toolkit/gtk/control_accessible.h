@@ -14,7 +14,9 @@
 
 namespace velk::tk {
 
+class Control;
 struct ControlView;
+struct FormView;
 
 // The accessible type of the control boxes (velk_box.cpp).
 GType velk_box_accessible_get_type();
@@ -29,6 +31,9 @@ void AccessibleMade(ControlView& v, AtkObject* accessible);
 // widget's for an edit box or a list).
 void SyncAccessibleName(ControlView& v);
 void SyncAccessibleRole(ControlView& v);
+// The names of the controls that `c`'s caption names (a picture under its
+// caption), after the caption changed.
+void SyncNamesFrom(FormView& fv, const Control& c);
 // Tells a screen reader that the control became visible or invisible to it
 // (shown, hidden, parked, emptied), or enabled or disabled.
 void SyncAccessibleState(ControlView& v);

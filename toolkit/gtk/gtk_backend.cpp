@@ -129,9 +129,7 @@ void GtkBackend::control_changed(Control& c, Prop what) {
         SyncAccessibleName(*v);
         SyncAccessibleState(*v);
       }
-      // The controls this caption names (a picture under its caption).
-      for (auto& [other, ov] : fv->views)
-        if (other->access_name_from() == &c) SyncAccessibleName(*ov);
+      SyncNamesFrom(*fv, c);
       break;
     case Prop::Spoken:
       if (v) {
