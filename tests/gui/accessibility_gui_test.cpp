@@ -178,6 +178,7 @@ bool reader_click(AtspiAccessible* window, const std::string& role, const std::s
 }
 
 struct WindowReport {
+  std::string role;  // the window's own
   int named = 0, unnamed = 0, hidden = 0;
   std::map<std::string, int> roles;  // showing objects by role
   std::vector<std::string> faults;
@@ -189,6 +190,7 @@ WindowReport read_window(AtspiAccessible* window, const std::string& label, bool
   std::vector<ReadObject> objects;
   walk(window, 0, objects);
   WindowReport r;
+  r.role = objects.front().role;
   for (const ReadObject& o : objects) {
     if (!o.showing) {
       ++r.hidden;
@@ -220,11 +222,15 @@ class AccessibilityProgram : public VelkProgram {
   }
   void SetUp() override { ASSERT_TRUE(bus_->ready()) << "no accessibility bus"; }
 
-  void expect_readable(const std::string& app, const std::string& title_gbk, const std::string& label) {
+  // A secondary window of Velk reads as a dialog, a program's own window
+  // as a frame.
+  void expect_readable(const std::string& app, const std::string& title_gbk, const std::string& label,
+                       const char* window_role = "frame") {
     AtspiAccessible* window = wait_for_reader_window(app, gbk_to_utf8(title_gbk));
     ASSERT_NE(window, nullptr) << label << ": no window \"" << gbk_to_utf8(title_gbk) << "\" in the tree";
     const WindowReport r = read_window(window, label, std::getenv("VELK_PRINT_TREE") != nullptr);
     g_object_unref(window);
+    EXPECT_EQ(r.role, window_role) << label;
     EXPECT_GT(r.named, 1) << label;
     for (const std::string& fault : r.faults) ADD_FAILURE() << fault;
   }
@@ -254,13 +260,13 @@ TEST_F(AccessibilityProgram, EveryWindowOfVelkNamesWhatTheUserActsOn) {
   // The skin chooser, the update window and the site picker, each opened
   // the way a reader would, then closed by its named close button.
   ASSERT_TRUE(reader_click(home, "push button", gbk_to_utf8("换肤")));
-  expect_readable("Velk", "皮肤设置", "skin chooser");
+  expect_readable("Velk", "皮肤设置", "skin chooser", "dialog");
   if (AtspiAccessible* skins = wait_for_reader_window("Velk", gbk_to_utf8("皮肤设置"))) {
     EXPECT_TRUE(reader_click(skins, "push button", gbk_to_utf8("关闭")));
     g_object_unref(skins);
   }
   ASSERT_TRUE(reader_click(home, "push button", gbk_to_utf8("检测新版")));
-  expect_readable("Velk", "Velk 新版更新", "update window");
+  expect_readable("Velk", "Velk 新版更新", "update window", "dialog");
   if (AtspiAccessible* update = wait_for_reader_window("Velk", gbk_to_utf8("Velk 新版更新"))) {
     EXPECT_TRUE(reader_click(update, "push button", gbk_to_utf8("关闭")));
     g_object_unref(update);
@@ -271,7 +277,7 @@ TEST_F(AccessibilityProgram, EveryWindowOfVelkNamesWhatTheUserActsOn) {
                   std::to_string(kWindowAt.y + 225 + 30)));
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(reader_click(home, "push button", gbk_to_utf8("更换此网址")));
-  expect_readable("Velk", "添加网址", "site picker");
+  expect_readable("Velk", "添加网址", "site picker", "dialog");
   g_object_unref(home);
 }
 

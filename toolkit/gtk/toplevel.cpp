@@ -127,6 +127,8 @@ void NativeWidgets::build_window(FormView& fv) {
   for (Control* child : w.children())
     if (child->kind() != Kind::Timer && child->kind() != Kind::BalloonTip) build(fv, *child, root.outer);
   place_window(fv);
+  // What the window is to a screen reader, whenever one comes to read it.
+  SyncAccessibleRole(root);
 }
 
 void NativeWidgets::place_window(FormView& fv) {
