@@ -9,6 +9,7 @@
 #include "shell/search_bar_window.h"
 #include "shell/shared_state.h"
 #include "shell/skin_pictures.h"
+#include "toolkit/picture.h"
 #include "toolkit/web_address.h"
 
 namespace velk {
@@ -44,7 +45,13 @@ void on_created(EventArgs& e) {
   b["时钟1"].set_timer_period(1000);
   // 10. The strip shows the skin when the setting names one of the five.
   std::string_view skin = SkinPictureFor(BrowserSkinName);
-  if (!skin.empty()) b["皮肤"].set_picture(Bytes(skin));
+  if (!skin.empty()) {
+    b["皮肤"].set_picture(Bytes(skin));
+    // A screen wider than the skin: the skin is scaled to cover the strip,
+    // so that no blank band shows at its right.
+    const std::optional<Size> skin_size = picture_size(skin);
+    b["皮肤"].set_picture_fills(skin_size && skin_size->width < W);
+  }
 }
 
 // Once a second: follows the work area's height.

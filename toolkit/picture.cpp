@@ -283,7 +283,41 @@ std::optional<Image> decode_bmp(std::string_view b, int64_t cap) {
   return img;
 }
 
+std::optional<Size> jpeg_size(std::string_view bytes) {
+  jpeg_decompress_struct info;
+  JpegError err;
+  info.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpeg_fail;
+  err.mgr.emit_message = jpeg_quiet;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&info);
+    return std::nullopt;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  const Size size{static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+  jpeg_destroy_decompress(&info);
+  return size;
+}
+
 }  // namespace
+
+std::optional<Size> picture_size(std::string_view b) {
+  switch (sniff_picture(b)) {
+    case PictureFormat::Gif:
+      if (b.size() < 10) return std::nullopt;
+      return Size{static_cast<int>(le16(b, 6)), static_cast<int>(le16(b, 8))};
+    case PictureFormat::Jpeg: return jpeg_size(b);
+    case PictureFormat::Bmp: {
+      if (b.size() < 26) return std::nullopt;
+      const int32_t height = static_cast<int32_t>(le32(b, 22));
+      return Size{static_cast<int>(le32(b, 18)), height < 0 ? -height : height};
+    }
+    case PictureFormat::Unknown: break;
+  }
+  return std::nullopt;
+}
 
 PictureFormat sniff_picture(std::string_view b) {
   if (b.size() >= 6 && (b.substr(0, 6) == "GIF89a" || b.substr(0, 6) == "GIF87a"))

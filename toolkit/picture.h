@@ -43,6 +43,10 @@ inline constexpr int64_t kBackgroundPixelsAlways = 1'000'000;
 // kept (a GIF or JPEG declaring a huge size costs what the control shows).
 std::optional<Image> decode_picture(std::string_view bytes, Size at_least = {}, Size visible = {});
 
+// The size the picture declares, read from its header alone; nothing for
+// bytes that are no picture.
+std::optional<Size> picture_size(std::string_view bytes);
+
 // Where a background picture goes in a control of `box` size: a picture at
 // least as large as the box in both directions is scaled to cover it and
 // centred; a smaller one stands at the top left in its own size.

@@ -160,6 +160,21 @@ TEST_F(BrowserWindow, SkinStripReadAtEachOpening) {
   EXPECT_TRUE(browser()["皮肤"].picture().empty());
 }
 
+// Skin 3 is 1440 pixels wide: on a wider screen it is scaled to cover the
+// strip, so that no blank band shows at the right; on a narrower one it
+// stands in its own size from the left, as designed.
+TEST_F(BrowserWindow, TheSkinCoversTheStripOnScreensWiderThanIt) {
+  write_run_file("\\velkEc.ec", "[Marun]\r\n皮肤=皮肤3\r\n");
+  start();
+  for (int width : {1280, 1440, 2560, 3840}) {
+    backend().screen = {width, 1080};
+    OpenInBrowserWindow("http://127.0.0.1/");
+    EXPECT_EQ(browser()["皮肤"].width(), width);
+    EXPECT_EQ(browser()["皮肤"].picture_fills(), width > 1440) << width;
+    click(browser()["关闭"]);
+  }
+}
+
 TEST_F(BrowserWindow, CloseRearmsTheHintsAndBringsTheBarWhenHomeIsHidden) {
   Form& home = start();
   for (bool home_visible : {true, false}) {

@@ -145,6 +145,25 @@ TEST(Pictures, PictureBombsCostWhatTheControlShows) {
   }
 }
 
+TEST(Pictures, TheSizeIsReadFromTheHeaderAlone) {
+  const Bytes gif = source_file("install-tree/icon/标签2.gif");
+  const Bytes jpeg = test::make_jpeg(40, 30, [](int x, int y) { return static_cast<uint32_t>(x * y); });
+  const struct {
+    const char* what;
+    Bytes bytes;
+    std::optional<Size> size;
+  } cases[] = {
+      {"GIF", gif, Size{120, 73}},
+      {"JPEG", jpeg, Size{40, 30}},
+      {"JPEG cut short in its data", jpeg.substr(0, jpeg.size() - 10), Size{40, 30}},
+      {"BMP", test::solid_bmp(40, 20, 0x123456), Size{40, 20}},
+      {"text", "hello world", std::nullopt},
+      {"JPEG start marker only", "\xff\xd8\xff", std::nullopt},
+      {"GIF signature only", "GIF89a", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(picture_size(c.bytes), c.size) << c.what;
+}
+
 TEST(Pictures, BrokenBytesGiveNoImage) {
   Bytes gif = source_file("install-tree/icon/标签2.gif");
   ASSERT_GT(gif.size(), 100u);
