@@ -48,7 +48,7 @@ FormPart AddressBarPart() {
   return {
       "address bar",
       {
-          Spoken("", {"透明标签3", Kind::TransparentLabel, 100, 8, 468, 26, "", Pointer::IBeam, 0, " 透明标签"}, AccessRole::Button),
+          KeyOpens("编辑框1", Spoken("", {"透明标签3", Kind::TransparentLabel, 100, 8, 468, 26, "", Pointer::IBeam, 0, " 透明标签"}, AccessRole::Button)),
           // In the title strip.
           Spoken("转到", {"回车", Kind::PictureButton, 563, 7, 30, 26, "图片框1", Pointer::Hand}),
           Spoken(kAddressHint, {"编辑框1", Kind::EditBox, 99, 7, 468, 26, "图片框1", Pointer::Arrow, kDisabled}),

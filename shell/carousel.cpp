@@ -54,8 +54,9 @@ FormPart CarouselPart() {
           // The two panels, parked off-screen as designed.
           Spoken("热播视频", {"网购精选", Kind::ShapeBox, -800, 215, 620, 345}, AccessRole::Group),
           Spoken("新闻", {"风云时讯", Kind::ShapeBox, -800, 215, 620, 340}, AccessRole::Group),
-          Spoken("下一栏", {"右箭头", Kind::PictureButton, 859, 333, 40, 75, "", Hand}),
-          Spoken("上一栏", {"左箭头", Kind::PictureButton, 1, 333, 40, 75, "", Hand}),
+          // Read before the panel they turn, left then right.
+          ReadAt({1, 214}, Spoken("下一栏", {"右箭头", Kind::PictureButton, 859, 333, 40, 75, "", Hand})),
+          ReadAt({0, 214}, Spoken("上一栏", {"左箭头", Kind::PictureButton, 1, 333, 40, 75, "", Hand})),
       },
       {
           {"右箭头", art_mw::arrow_right_normal, art_mw::arrow_right_hover},

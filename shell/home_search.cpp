@@ -38,6 +38,7 @@ const SearchBox& home_search_box() {
 void open_engine_popup(Form& w) {
   w["引擎"].move(203, 113);
   w["图形按钮6"].set_visible(false);
+  app().keep_keyboard_on(w["百度"]);
 }
 
 // The pause lets the pressed choice be seen before the popup folds.
@@ -78,7 +79,7 @@ FormPart HomeSearchRowPart() {
   FormPart part{
       "home search row",
       {
-          Spoken("", {"透明标签2", Kind::TransparentLabel, 272, 90, 387, 26, "", IBeam, 0, " 透明标签"}, AccessRole::Button),
+          KeyOpens("编辑框2", Spoken("", {"透明标签2", Kind::TransparentLabel, 272, 90, 387, 26, "", IBeam, 0, " 透明标签"}, AccessRole::Button)),
           {"关键", Kind::PictureBox, 275, 116, 423, 100},
           Spoken("选择搜索引擎", {"引擎", Kind::PictureBox, 203, 113, 50, 107}, AccessRole::Group),
           Spoken(kSearchHint, {"编辑框2", Kind::EditBox, 275, 90, 397, 26, "", Pointer::Arrow, kDisabled}),

@@ -133,9 +133,26 @@ void on_图形按钮17_clicked(EventArgs& e) {
 void on_图形按钮18_clicked(EventArgs& e) {
   CollapseSearchPopups(e.form);
   e.form["菜单"].move(730, 40, 100, 88);
+  app().keep_keyboard_on(e.form["意见反馈"]);
 }
 
-void close_menu(Form& w) { w["菜单"].move(0, 0, 0, 0); }
+bool focus_within(Form& w, const char* container) {
+  for (const Control* c = w.focus(); c; c = c->parent())
+    if (c->name() == container) return true;
+  return false;
+}
+
+void close_menu(Form& w) {
+  w["菜单"].move(0, 0, 0, 0);
+  if (focus_within(w, "菜单")) app().keep_keyboard_on(w["图形按钮18"]);
+}
+
+// Escape folds the menu and the search row's popups.
+void on_window_key_pressed(EventArgs& e) {
+  if (e.key != key::kEscape) return;
+  close_menu(e.form);
+  CollapseSearchPopups(e.form);
+}
 
 void on_意见反馈_clicked(EventArgs& e) {
   close_menu(e.form);
@@ -205,6 +222,7 @@ FormDef make_main_window() {
       {
           {"", Event::Created, on_created},
           {"", Event::LeftPressed, on_window_left_pressed},
+          {"", Event::KeyPressed, on_window_key_pressed},
           {"", Event::GotFocus, hide_suggestion_frame},
           {"", Event::LostFocus, hide_suggestion_frame},
           {"", Event::MouseMoved, on_background_mouse_moved},
@@ -269,9 +287,11 @@ Form& MainWindow() {
 }
 
 void CollapseSearchPopups(Form& w) {
+  const bool keys_in_popup = focus_within(w, "引擎");
   w["图形按钮6"].set_visible(true);
   w["引擎"].move(-203, -113);
   w["列表框2"].set_visible(false);
+  if (keys_in_popup) app().keep_keyboard_on(w["搜索引擎"]);
 }
 
 void RestoreHomeHintsSoon() { MainWindow()["时钟2"].set_timer_period(300); }

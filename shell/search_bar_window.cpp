@@ -116,7 +116,27 @@ void on_透明标签1_left_pressed(EventArgs& e) {
 
 void on_编辑框2_left_pressed(EventArgs& e) { set_hint_if_empty(e.form); }
 
-void on_图片框1_left_pressed(EventArgs& e) { e.form["引擎"].move(146, 32); }
+void on_图片框1_left_pressed(EventArgs& e) {
+  e.form["引擎"].move(146, 32);
+  app().keep_keyboard_on(e.form["百度"]);
+}
+
+// The popup folds; the keyboard's focus, when it was inside, goes back to
+// the engine choice.
+void fold_engine_popup(Form& bar) {
+  const Control* focus = bar.focus();
+  const bool keys_inside = focus && focus->parent() == &bar["引擎"];
+  bar["引擎"].move(-251, -40);
+  if (keys_inside) app().keep_keyboard_on(bar["图片框1"]);
+}
+
+// Escape folds the engine popup and the suggestions.
+void on_window_key_pressed(EventArgs& e) {
+  if (e.key != key::kEscape) return;
+  fold_engine_popup(e.form);
+  e.form["关键"].set_visible(false);
+  e.form["列表框2"].set_visible(false);
+}
 
 void on_搜索_clicked(EventArgs& e) { RunSearch(bar_search_box(), e.form); }
 
@@ -128,10 +148,10 @@ void on_列表框2_item_selected(EventArgs& e) { OnSuggestionPicked(bar_search_b
 
 void choose_engine(Form& bar, Engine engine) {
   ShowEngine(bar_search_box(), bar, engine);
-  bar["引擎"].move(-251, -40);
+  fold_engine_popup(bar);
 }
 
-void collapse_engine_popup(Form& bar) { bar["引擎"].move(-251, -40); }
+void collapse_engine_popup(Form& bar) { fold_engine_popup(bar); }
 
 FormDef make_search_bar_window() {
   static const EnginePopupActions popup{choose_engine, collapse_engine_popup};
@@ -141,7 +161,7 @@ FormDef make_search_bar_window() {
       {
           Spoken("选择搜索引擎", {"引擎", Kind::PictureBox, -146, 32, 50, 107}, AccessRole::Group),
           {"关键", Kind::PictureBox, -555, 77, 240, 65},
-          Spoken("", {"透明标签1", Kind::TransparentLabel, 57, 49, 208, 24, "", IBeam}, AccessRole::Button),
+          KeyOpens("编辑框2", Spoken("", {"透明标签1", Kind::TransparentLabel, 57, 49, 208, 24, "", IBeam}, AccessRole::Button)),
           {"气球提示框2", Kind::BalloonTip, 0, 0, 0, 0},
           {"气球提示框1", Kind::BalloonTip, 0, 0, 0, 0},
           Spoken("搜索", {"搜索", Kind::PictureButton, 267, 48, 26, 26, "", Hand}),
@@ -162,6 +182,7 @@ FormDef make_search_bar_window() {
           {"时钟1", Event::TimerFired, on_时钟1_fired},
           {"时钟2", Event::TimerFired, on_时钟2_fired},
           {"图形按钮1", Event::Clicked, on_图形按钮1_clicked},
+          {"", Event::KeyPressed, on_window_key_pressed},
           {"透明标签1", Event::LeftPressed, on_透明标签1_left_pressed},
           {"编辑框2", Event::LeftPressed, on_编辑框2_left_pressed},
           {"编辑框2", Event::TextChanged, on_编辑框2_text_changed},

@@ -4,7 +4,8 @@
 // test makes one per test); handlers reach it through app().
 //
 // The implementation is split by concern: app.cpp (windows, loop, timers,
-// messages), input.cpp (routing the user's input to controls), workers.cpp
+// messages), input.cpp (routing the user's input to controls), keyboard.cpp
+// (the keyboard's walk through a window's controls), workers.cpp
 // (worker threads and their hand-over to the GUI thread), resumable.cpp
 // (handlers that wait while events go on).
 #include <condition_variable>
@@ -128,8 +129,21 @@ class App {
   // action): pressed and clicked in its middle, as a click there would be.
   // Nothing happens to a control that is hidden, disabled or blocked.
   void activate(Control& c);
-  // A key went down in the focused control (or the window).
-  void key_pressed(Form& form, int virtual_key);
+  // A key went down in the focused control (or the window): its handlers
+  // hear it, then the keyboard's own meanings apply (keyboard.cpp). True
+  // when the toolkit took the key (the focus moved, a control was acted
+  // on), so that the widget it was typed into does nothing more with it.
+  bool key_pressed(Form& form, int virtual_key, bool shift = false);
+  // Moves the focus to the next (or previous) stop of the window's order;
+  // false when there is nowhere else to go.
+  bool move_focus(Form& form, bool backward);
+  // The keyboard reaches `c`: it takes the focus and shows what pointing at
+  // it shows.
+  void focus_by_keyboard(Control& c);
+  // While the user is on the keyboard (the window's focus is on a drawn
+  // control), the focus goes on to `c`: a popup that opened takes it, and
+  // gives it back when it folds. Nothing while the pointer is in use.
+  void keep_keyboard_on(Control& c);
   // The user changed an edit box's text (typing, pasting, input methods).
   void user_edited(Control& edit_box, const Text& text);
   // The user picked a list item.
@@ -198,6 +212,9 @@ class App {
   intptr_t deliver_message(Control& target, int message, intptr_t wparam, intptr_t lparam);
   bool takes_input(const Form& form) const;
   void update_hover(Form& form, Control* now);
+  // A press with the pointer ends the keyboard's focus on a drawn control
+  // (its ring goes); a typing widget keeps its focus.
+  void drop_keyboard_focus(Form& form);
 
   std::unique_ptr<Backend> backend_;
   std::thread::id gui_thread_;

@@ -416,6 +416,29 @@ Point Control::origin_in_window() const {
   return p;
 }
 
+Rect intersection(Rect a, Rect b) {
+  const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
+  const int right = std::min(a.left + a.width, b.left + b.width);
+  const int bottom = std::min(a.top + a.height, b.top + b.height);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+Point Control::reading_place() const {
+  guard();
+  if (!read_at_ || !parent_) return origin_in_window();
+  const Point parent_origin = parent_->is_window() ? Point{} : parent_->origin_in_window();
+  return {parent_origin.x + read_at_->x, parent_origin.y + read_at_->y};
+}
+
+Rect Control::seen_area() const {
+  guard();
+  if (!shown()) return {};
+  Rect area = rect_in_window();
+  for (const Control* p = parent_; p && !p->is_window(); p = p->parent_) area = intersection(area, p->rect_in_window());
+  return intersection(area, Rect{0, 0, form_.window().width(), form_.window().height()});
+}
+
 Rect Control::rect_in_window() const {
   guard();
   if (is_window()) return {0, 0, rect_.width, rect_.height};

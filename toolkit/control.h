@@ -196,6 +196,15 @@ class Control {
   void set_access_role(AccessRole r);
   // Whether the user acts on it: clicked, typed into, picked from.
   bool takes_input() const;
+  // Keys reach it through a widget of its own (typing, a list, a page);
+  // the toolkit's keyboard walk does not act on it for them.
+  bool keys_go_to_widget() const {
+    return kind_ == Kind::EditBox || kind_ == Kind::ListBox || kind_ == Kind::WebView;
+  }
+  // The disabled box that the keyboard reaches through this control (a hint
+  // laid over it, whose press opens the box); see KeyOpens in form.h.
+  const Control* key_opens() const { guard(); return key_opens_; }
+  void set_key_opens(const Control* box) { guard(); key_opens_ = box; }
 
   // Keyboard focus.
   void set_focus();
@@ -203,8 +212,15 @@ class Control {
 
   // Place of this control's origin in its window's client area.
   Point origin_in_window() const;
+  // Where a screen reader and the Tab key take it to stand in the window:
+  // its origin, unless its row gives a reading place of its own.
+  Point reading_place() const;
+  void set_read_at(Point in_parent) { guard(); read_at_ = in_parent; }
   // The form-relative rectangle (window client coordinates).
   Rect rect_in_window() const;
+  // What of the control can be seen in its window: its rectangle within its
+  // ancestors' (each clips what lies inside it), or nothing when hidden.
+  Rect seen_area() const;
 
   // Pointed-at and pressed states, kept by the input handling.
   bool hovered() const { guard(); return hovered_; }
@@ -293,6 +309,8 @@ class Control {
   Text tooltip_;
   Text access_name_;
   const Control* access_name_from_ = nullptr;
+  const Control* key_opens_ = nullptr;
+  std::optional<Point> read_at_;
   AccessRole access_role_ = AccessRole::Auto;
   Text address_, status_text_, title_;
   int position_ = 0;

@@ -65,6 +65,7 @@ Form::Form(App& app, const FormDef& def, WindowId id) : app_(app), def_(def), id
     c->set_page(spec.page);
     c->set_access_name(spec.spoken);
     c->set_access_role(spec.role);
+    if (spec.read_at) c->set_read_at(*spec.read_at);
     if (spec.kind == Kind::HyperlinkBox) c->style().color = 0x0033CC;  // links look like links
     by_name_.emplace(spec.name, c.get());
     controls_.push_back(std::move(c));
@@ -77,6 +78,15 @@ Form::Form(App& app, const FormDef& def, WindowId id) : app_(app), def_(def), id
     if (!by) throw std::logic_error(spec.name + " of window " + def.name + " is named by an unknown control " + spec.spoken_by);
     controls_[i + 1]->set_access_name_from(by);
   }
+  for (size_t i = 0; i < def.controls.size(); ++i) {
+    const ControlSpec& spec = def.controls[i];
+    if (spec.key_opens.empty()) continue;
+    Control* box = find(spec.key_opens);
+    if (!box) throw std::logic_error(spec.name + " of window " + def.name + " opens an unknown control " + spec.key_opens);
+    controls_[i + 1]->set_key_opens(box);
+  }
+  if (!def.escape_button.empty() && !find(def.escape_button))
+    throw std::logic_error("Escape of window " + def.name + " names an unknown control " + def.escape_button);
   for (const DesignLook& look : def.looks) {
     Control& c = look.control.empty() ? *window_ : (*this)[look.control];
     if (c.kind() == Kind::PictureButton)

@@ -44,6 +44,8 @@ struct ControlSpec {
   Text spoken;           // what a screen reader calls it (GBK); see Spoken()
   std::string spoken_by; // or the control whose caption names it; see SpokenBy()
   AccessRole role = AccessRole::Auto;
+  std::string key_opens; // the disabled box the keyboard opens through it; see KeyOpens()
+  std::optional<Point> read_at;  // where it is read and reached by Tab; see ReadAt()
   std::string part;      // the part that added the row; empty: the window's own
 };
 
@@ -76,6 +78,24 @@ inline ControlSpec SpokenBy(std::string captioned, ControlSpec row, AccessRole r
 // a screen reader passes over it to what it holds.
 inline ControlSpec Decorative(ControlSpec row) {
   row.role = AccessRole::Decorative;
+  return row;
+}
+
+// A row through which the keyboard reaches a disabled box (a hint laid
+// over an edit box, whose press opens the box): while the box is disabled,
+// Tab stops here in the box's place and acts on it at once; once the box
+// is open, Tab stops at the box instead.
+inline ControlSpec KeyOpens(std::string box, ControlSpec row) {
+  row.key_opens = std::move(box);
+  return row;
+}
+
+// A row read (and reached by Tab) as if it stood at `place` in its parent,
+// where its drawn place would put it in another order than the user meets
+// it: the carousel's arrows, at the panels' sides, come before the panel
+// they turn.
+inline ControlSpec ReadAt(Point place, ControlSpec row) {
+  row.read_at = place;
   return row;
 }
 
@@ -140,6 +160,9 @@ struct FormDef {
   // What the window is to the desktop, which the window manager places and
   // stacks by.
   WindowRole role = WindowRole::Main;
+  // The control that Escape acts on, as a click would (a secondary
+  // window's close button); empty: Escape closes nothing of the window.
+  std::string escape_button;
 
   // Appends a part's rows, looks and bindings. Clashing names are refused
   // when the window opens.

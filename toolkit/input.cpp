@@ -77,6 +77,7 @@ void App::left_pressed(Form& form, Point p) {
   if (!takes_input(form)) return;
   Control* hit = hit_test(form, p);
   Control& target = hit ? *hit : form.window();
+  drop_keyboard_focus(form);
   if (Control* old = form.pressed()) old->set_look(old->hovered(), false);
   form.set_pressed_control(&target);
   update_hover(form, hit);
@@ -113,15 +114,6 @@ void App::activate(Control& c) {
   toggle_on_click(c);
   EventArgs clicked{form, c, Event::Clicked, middle.x, middle.y};
   dispatch(clicked);
-}
-
-void App::key_pressed(Form& form, int virtual_key) {
-  if (!takes_input(form)) return;
-  Control* focus = form.focus();
-  Control& target = focus && focus->shown() && !focus->disabled() ? *focus : form.window();
-  EventArgs args{form, target, Event::KeyPressed};
-  args.key = virtual_key;
-  dispatch(args);
 }
 
 void App::user_edited(Control& edit_box, const Text& text) {

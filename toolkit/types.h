@@ -77,11 +77,13 @@ inline constexpr int kBackspace = 8;
 inline constexpr int kTab = 9;
 inline constexpr int kEnter = 13;
 inline constexpr int kEscape = 27;
+inline constexpr int kSpace = 32;
 inline constexpr int kLeft = 37;
 inline constexpr int kUp = 38;
 inline constexpr int kRight = 39;
 inline constexpr int kDown = 40;
 inline constexpr int kDelete = 46;
+inline constexpr int kF6 = 117;
 }  // namespace key
 
 // Window messages the toolkit understands.
@@ -117,8 +119,13 @@ struct Rect {
     return width > 0 && height > 0 && p.x >= left && p.y >= top && p.x < left + width &&
            p.y < top + height;
   }
+  bool empty() const { return width <= 0 || height <= 0; }
+  Point centre() const { return {left + width / 2, top + height / 2}; }
   friend bool operator==(Rect, Rect) = default;
 };
+
+// The part two rectangles share; empty when they do not meet.
+Rect intersection(Rect a, Rect b);
 
 struct EventArgs {
   Form& form;

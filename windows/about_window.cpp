@@ -70,6 +70,8 @@ FormDef make_about_window() {
       {"图形按钮15", art_dlg::close_normal, art_dlg::close_hover},
       {"透明标签7", {}, {}, {}, link_style()},
   };
+  // Escape closes it as its close button does.
+  def.escape_button = "图形按钮15";
   return def;
 }
 

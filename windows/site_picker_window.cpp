@@ -115,6 +115,8 @@ FormDef make_site_picker_window() {
       {"图形按钮7", art_sp::category_7_icon, art_sp::category_7_label},
       {"图形按钮8", art_sp::category_8_icon, art_sp::category_8_label},
   };
+  // Escape closes it as its close button does.
+  def.escape_button = "图形按钮15";
   return def;
 }
 

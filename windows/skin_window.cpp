@@ -116,6 +116,8 @@ FormDef make_skin_window() {
   };
   // A window of the home window's, opened beside it.
   def.role = WindowRole::Dialog;
+  // Escape closes it as its close button does.
+  def.escape_button = "图形按钮15";
   return def;
 }
 

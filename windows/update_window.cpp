@@ -88,6 +88,8 @@ FormDef make_update_window() {
       {"图形按钮2", art_dlg::upgrade_normal, art_dlg::upgrade_hover},
       {"透明标签1", {}, {}, {}, status_style()},
   };
+  // Escape closes it as its close button does.
+  def.escape_button = "图形按钮15";
   return def;
 }
 

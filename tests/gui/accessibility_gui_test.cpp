@@ -165,6 +165,26 @@ AtspiAccessible* find_object(AtspiAccessible* obj, const std::string& role, cons
   return nullptr;
 }
 
+// The object of the tree that has the focus, as "role name", or empty.
+std::string focused_object(AtspiAccessible* obj) {
+  bool focused = false;
+  if (AtspiStateSet* states = atspi_accessible_get_state_set(obj)) {
+    focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    g_object_unref(states);
+  }
+  if (focused)
+    return take(atspi_accessible_get_role_name(obj, nullptr)) + " " + take(atspi_accessible_get_name(obj, nullptr));
+  const int n = atspi_accessible_get_child_count(obj, nullptr);
+  for (int i = 0; i < n; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(obj, i, nullptr);
+    if (!child) continue;
+    std::string hit = focused_object(child);
+    g_object_unref(child);
+    if (!hit.empty()) return hit;
+  }
+  return {};
+}
+
 bool reader_click(AtspiAccessible* window, const std::string& role, const std::string& name) {
   AtspiAccessible* target = find_object(window, role, name);
   if (!target) return false;
@@ -278,6 +298,29 @@ TEST_F(AccessibilityProgram, EveryWindowOfVelkNamesWhatTheUserActsOn) {
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(reader_click(home, "push button", gbk_to_utf8("更换此网址")));
   expect_readable("Velk", "添加网址", "site picker", "dialog");
+  g_object_unref(home);
+}
+
+// What the keys reach is what the reader hears has the focus: the tiles by
+// their titles, the address box opened by Tab.
+TEST_F(AccessibilityProgram, TheReaderFollowsTheKeyboardsFocus) {
+  ASSERT_TRUE(run("xdotool mousemove 1000 700"));  // the pointer out of the way
+  start(vendor_.base_url());
+  ASSERT_TRUE(wait_for_window(20s));
+  AtspiAccessible* home = wait_for_reader_window("Velk", "Velk");
+  ASSERT_NE(home, nullptr);
+  const auto focus_after = [&](int tabs) {
+    std::string keys;
+    for (int i = 0; i < tabs; ++i) keys += " Tab";
+    EXPECT_TRUE(run("xdotool key --delay 80" + keys));
+    std::this_thread::sleep_for(400ms);
+    return focused_object(home);
+  };
+  EXPECT_EQ(focus_after(1), "text " + gbk_to_utf8("嗨！请输入网址")) << "the address box, opened";
+  EXPECT_EQ(focus_after(1), "push button " + gbk_to_utf8("转到"));
+  EXPECT_EQ(focus_after(10), "link " + gbk_to_utf8("百度一下，你就知道")) << "tile 1";
+  EXPECT_EQ(focus_after(1), "push button " + gbk_to_utf8("更换此网址")) << "the pencil on its highlight";
+  EXPECT_EQ(focus_after(1), "link " + gbk_to_utf8("新浪网")) << "tile 2";
   g_object_unref(home);
 }
 

@@ -9,6 +9,7 @@
 #include "toolkit/app.h"
 #include "toolkit/gtk/native_widgets.h"
 #include "toolkit/gtk/velk_box.h"
+#include "toolkit/keyboard.h"
 
 // ------------------------------------------------------------- the GObject
 
@@ -180,6 +181,10 @@ static AtkStateSet* velk_box_accessible_ref_state_set(AtkObject* self) {
   if (c.kind() == velk::tk::Kind::CheckBox || c.kind() == velk::tk::Kind::RadioButton) {
     if (c.checked()) atk_state_set_add_state(set, ATK_STATE_CHECKED);
   }
+  // The keyboard reaches the control (VelkBox itself never takes GTK's focus).
+  if (velk::tk::IsTabStop(c)) atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
+  if (velk::tk::FormView* fv = velk::tk::form_view(c.form()); fv && fv->ringed == &c)
+    atk_state_set_add_state(set, ATK_STATE_FOCUSED);
   return set;
 }
 
@@ -284,6 +289,19 @@ void SyncAccessibleRole(ControlView& v) {
   if (v.native && v.accessible && c.access_role() == AccessRole::List)
     atk_object_set_role(v.accessible, ATK_ROLE_LIST);
   // The boxes answer their role from the model each time they are asked.
+}
+
+void SyncAccessibleFocus(const Control* was, const Control* now) {
+  if (!reader_asked) return;
+  for (const Control* c : {was, now}) {
+    if (!c) continue;
+    FormView* fv = form_view(c->form());
+    ControlView* v = fv ? fv->view(*c) : nullptr;
+    if (!v || v->native) continue;
+    // Made now if the reader has not met it yet: the focus is news to it.
+    AtkObject* acc = v->accessible ? v->accessible : gtk_widget_get_accessible(v->outer);
+    atk_object_notify_state_change(acc, ATK_STATE_FOCUSED, c == now);
+  }
 }
 
 void SyncAccessibleState(ControlView& v) {

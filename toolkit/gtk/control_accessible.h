@@ -37,5 +37,8 @@ void SyncNamesFrom(FormView& fv, const Control& c);
 // Tells a screen reader that the control became visible or invisible to it
 // (shown, hidden, parked, emptied), or enabled or disabled.
 void SyncAccessibleState(ControlView& v);
+// The keyboard's focus moved from one drawn control to another (either may
+// be none): the reader hears which one has it now.
+void SyncAccessibleFocus(const Control* was, const Control* now);
 
 }  // namespace velk::tk

@@ -19,24 +19,6 @@ namespace velk::tk {
 
 namespace {
 
-Rect intersection(Rect a, Rect b) {
-  const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
-  const int right = std::min(a.left + a.width, b.left + b.width);
-  const int bottom = std::min(a.top + a.height, b.top + b.height);
-  if (right <= left || bottom <= top) return {};
-  return {left, top, right - left, bottom - top};
-}
-
-// What of the control can be seen in its window: its rectangle within its
-// ancestors' (each clips what lies inside it), or nothing when hidden.
-Rect seen_area(const Control& c) {
-  if (!c.shown()) return {};
-  Rect area = c.rect_in_window();
-  for (const Control* p = c.parent(); p && !p->is_window(); p = p->parent())
-    area = intersection(area, p->rect_in_window());
-  return intersection(area, Rect{0, 0, c.form().window().width(), c.form().window().height()});
-}
-
 void queue_redraw(FormView& fv, Rect r) {
   if (r.width <= 0 || r.height <= 0) return;
   if (ControlView* root = fv.view(fv.form->window()))
@@ -47,7 +29,7 @@ void queue_redraw(FormView& fv, Rect r) {
 // A screen reader hears of what came into sight or went out of it.
 void note_seen_areas(FormView& fv, const Control& c) {
   if (ControlView* v = fv.view(c)) {
-    v->seen_at = seen_area(c);
+    v->seen_at = c.seen_area();
     SyncAccessibleState(*v);
   }
   for (const Control* child : c.children()) note_seen_areas(fv, *child);
@@ -211,8 +193,13 @@ void GtkBackend::control_changed(Control& c, Prop what) {
 
 void GtkBackend::focus_changed(Form& form, Control* c) {
   FormView* fv = form_view(form);
-  if (!fv || !c) return;
-  if (ControlView* v = fv->view(*c)) gtk_widget_grab_focus(v->native ? v->native : v->outer);
+  if (!fv || !fv->window) return;
+  ControlView* v = c ? fv->view(*c) : nullptr;
+  if (v && v->native)
+    gtk_widget_grab_focus(v->native);
+  else  // a drawn control: the window hears the keys and hands them to the model
+    gtk_window_set_focus(GTK_WINDOW(fv->window), nullptr);
+  NativeWidgets::show_focus_ring(*fv);
 }
 
 void GtkBackend::begin_move_drag(Form& form) {

@@ -34,7 +34,9 @@ int virtual_key(guint keyval) {
     case GDK_KEY_Left: return key::kLeft;
     case GDK_KEY_Right: return key::kRight;
     case GDK_KEY_BackSpace: return key::kBackspace;
-    case GDK_KEY_Tab: return key::kTab;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab: return key::kTab;
+    case GDK_KEY_F6: return key::kF6;
     case GDK_KEY_Escape: return key::kEscape;
     case GDK_KEY_Delete: return key::kDelete;
     default: break;
@@ -92,6 +94,8 @@ Point NativeWidgets::window_point(const Control& c, double x, double y) {
 
 gboolean NativeWidgets::draw_cb(GtkWidget*, cairo_t* cr, ControlView* v) {
   v->owner->painter.paint_control_area(cr, *v->control);
+  if (FormView* fv = form_view(v->control->form()); fv && fv->ringed == v->control)
+    v->owner->painter.paint_focus_ring(cr, *v->control);
   return FALSE;  // children draw next
 }
 
@@ -163,18 +167,52 @@ void NativeWidgets::text_buffer_changed_cb(GtkTextBuffer* b, ControlView* v) {
 
 gboolean NativeWidgets::key_cb(GtkWidget* widget, GdkEventKey* e, ControlView* v) {
   Control& c = *v->control;
-  if (c.form().focus() != &c) c.form().set_focus_control(&c);
+  if (c.form().focus() != &c) {
+    c.form().set_focus_control(&c);
+    if (FormView* fv = form_view(c.form())) show_focus_ring(*fv);
+  }
   const int vk = virtual_key(e->keyval);
-  if (vk) c.form().app().key_pressed(c.form(), vk);
+  const bool taken = vk && c.form().app().key_pressed(c.form(), vk, e->state & GDK_SHIFT_MASK);
   // Up and down mean nothing to a one-line box but GTK's move to the next
   // widget, which would take the keys that follow away from the box (the
-  // suggestion keys walk the list from the box). Every other key reaches it.
-  return GTK_IS_ENTRY(widget) && (vk == key::kUp || vk == key::kDown);
+  // suggestion keys walk the list from the box). Every other key the
+  // toolkit left (typing, the caret's moves) reaches the widget.
+  return taken || (GTK_IS_ENTRY(widget) && (vk == key::kUp || vk == key::kDown));
 }
 
 gboolean NativeWidgets::focus_in_cb(GtkWidget*, GdkEvent*, ControlView* v) {
   v->control->form().set_focus_control(v->control);
+  if (FormView* fv = form_view(v->control->form())) show_focus_ring(*fv);
   return FALSE;
+}
+
+// Keys while no widget of the window has GTK's focus: the model's focus is
+// on a drawn control, or on nothing. A widget with the focus hears its
+// keys itself (key_cb).
+gboolean NativeWidgets::window_key_cb(GtkWidget* window, GdkEventKey* e, FormView* fv) {
+  if (gtk_window_get_focus(GTK_WINDOW(window))) return FALSE;
+  const int vk = virtual_key(e->keyval);
+  if (!vk) return FALSE;
+  const bool taken = fv->form->app().key_pressed(*fv->form, vk, e->state & GDK_SHIFT_MASK);
+  // GTK's own Tab would move into the native widgets by an order of its own.
+  return taken || vk == key::kTab;
+}
+
+void NativeWidgets::show_focus_ring(FormView& fv) {
+  Control* focus = fv.form->focus();
+  ControlView* now = focus ? fv.view(*focus) : nullptr;
+  if (now && now->native) now = nullptr;  // the widget shows its own focus
+  const Control* ringed = now ? now->control : nullptr;
+  if (ringed == fv.ringed) return;
+  auto redraw = [&](const Control* c) {
+    if (!c) return;
+    if (ControlView* v = fv.view(*c)) gtk_widget_queue_draw(v->outer);
+  };
+  redraw(fv.ringed);
+  const Control* was = fv.ringed;
+  fv.ringed = ringed;
+  redraw(ringed);
+  SyncAccessibleFocus(was, ringed);
 }
 
 void NativeWidgets::row_selected_cb(GtkTreeSelection* selection, ControlView* v) {
@@ -278,7 +316,7 @@ ControlView& NativeWidgets::build(FormView& fv, Control& c, GtkWidget* parent_bo
   ControlView& v = new_view(fv, c);
   v.outer = velk_box_new(native_kind(c.kind()));
   AttachControlView(v.outer, &v);
-  v.reading_place = c.origin_in_window();
+  v.reading_place = c.reading_place();
   g_signal_connect(v.outer, "draw", G_CALLBACK(draw_cb), &v);
   g_signal_connect(v.outer, "realize", G_CALLBACK(realize_cb), &v);
   g_signal_connect(v.outer, "leave-notify-event", G_CALLBACK(leave_cb), &v);

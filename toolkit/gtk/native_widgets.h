@@ -48,6 +48,7 @@ struct FormView {
   GtkWidget* frame = nullptr;  // the window's part on the screen, holding the window's own box
   Point clip;                  // where that part starts inside the model's window
   std::optional<Rect> held_move;  // a move that waits for the native window's new size
+  const Control* ringed = nullptr;  // the drawn control showing the focus ring
   std::map<const Control*, std::unique_ptr<ControlView>> views;
   ControlView* view(const Control& c) {
     auto it = views.find(&c);
@@ -82,6 +83,9 @@ class NativeWidgets {
   void sync_selection(ControlView& v);
   void apply_shape(FormView& fv);
   void restack(FormView& fv, Control& c);
+  // The focus ring follows the model's focus onto a drawn control (a
+  // widget of GTK's shows its own).
+  static void show_focus_ring(FormView& fv);
 
   PictureCache pictures;
   Painter painter{pictures};
@@ -108,6 +112,7 @@ class NativeWidgets {
   static void text_buffer_changed_cb(GtkTextBuffer* b, ControlView* v);
   static gboolean key_cb(GtkWidget* widget, GdkEventKey* e, ControlView* v);
   static gboolean focus_in_cb(GtkWidget*, GdkEvent*, ControlView* v);
+  static gboolean window_key_cb(GtkWidget* window, GdkEventKey* e, FormView* fv);
   static void row_selected_cb(GtkTreeSelection* selection, ControlView* v);
   static gboolean window_delete_cb(GtkWidget*, GdkEvent*, FormView* fv);
   static gboolean window_focus_cb(GtkWidget*, GdkEventFocus* e, FormView* fv);

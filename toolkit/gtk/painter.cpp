@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -444,6 +445,26 @@ class CairoPaintTarget : public PaintTarget {
 };
 
 }  // namespace
+
+void Painter::paint_focus_ring(cairo_t* cr, const Control& c) {
+  const double w = c.width(), h = c.height();
+  if (w < 8 || h < 8) return;
+  const double x = 1.5, y = 1.5, rw = w - 3, rh = h - 3, r = std::min(4.0, std::min(rw, rh) / 4);
+  cairo_save(cr);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + rw - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + rw - r, y + rh - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + rh - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_set_line_width(cr, 3.5);
+  cairo_set_source_rgba(cr, 0x10 / 255.0, 0x18 / 255.0, 0x20 / 255.0, 0.85);  // the caption strips' dark
+  cairo_stroke_preserve(cr);
+  cairo_set_line_width(cr, 2);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
 
 void Painter::paint_control_area(cairo_t* cr, const Control& c) {
   // A subclassed control paints itself through its window procedure.

@@ -110,6 +110,9 @@ class Painter {
   explicit Painter(PictureCache& cache) : cache_(cache) {}
   // `cr` is in the control's own coordinates (a GTK draw handler's).
   void paint_control_area(cairo_t* cr, const Control& c);
+  // The keyboard's focus on the control: a rounded ring just inside its
+  // edge, light over dark, so that it shows on every skin.
+  static void paint_focus_ring(cairo_t* cr, const Control& c);
   // The whole window as the model has it (tests, shapes).
   void paint_window(cairo_t* cr, const Control& window);
 

@@ -107,6 +107,7 @@ void NativeWidgets::build_window(FormView& fv) {
   g_signal_connect(fv.window, "focus-in-event", G_CALLBACK(window_focus_cb), &fv);
   g_signal_connect(fv.window, "focus-out-event", G_CALLBACK(window_focus_cb), &fv);
   g_signal_connect(fv.window, "configure-event", G_CALLBACK(window_configure_cb), &fv);
+  g_signal_connect(fv.window, "key-press-event", G_CALLBACK(window_key_cb), &fv);
 
   // The frame is the native window's whole area; the window's own box
   // stands in it, moved up or left when the window reaches past the screen.
