@@ -221,6 +221,27 @@ TEST_F(Feedback, AFailedSendShowsTheFailureBoxAndTheWindowStaysUsable) {
   EXPECT_TRUE(clear.events("mail").empty());
 }
 
+// From the comment box: Tab to the contact box, Tab to the button, Enter
+// sends (the server hears the mail; it refuses it, so the program stays).
+TEST_F(Feedback, TheMailIsSentWithKeysOnly) {
+  SmtpTestServer refusing(std::vector<std::string>{"--data-reply", "554 5.7.1 refused", "--user", kFeedbackAccount,
+                                                   "--password", kFeedbackPassword});
+  point_mail_at(refusing.address());
+  Form& w = open();
+  w["编辑框1"].set_focus();
+  app().user_edited(w["编辑框1"], "abc");
+  EXPECT_TRUE(app().key_pressed(w, key::kTab)) << "Tab leaves the comment box rather than typing a tab";
+  ASSERT_TRUE(w["编辑框2"].has_focus());
+  app().user_edited(w["编辑框2"], "123");
+  app().key_pressed(w, key::kTab);
+  ASSERT_TRUE(w["图形按钮1"].has_focus());
+  app().key_pressed(w, key::kEnter);
+  app().wait_for_workers();
+  EXPECT_FALSE(refusing.events("auth").empty()) << "no send reached the server";
+  ASSERT_EQ(backend().message_boxes.size(), 1u);
+  EXPECT_EQ(backend().message_boxes[0].second, "失败");
+}
+
 TEST_F(Feedback, ASlowServerThatStoresTheMailIsNoFailure) {
   // Greets after 3 s and answers the end of the mail after 3 s.
   SmtpTestServer server(std::vector<std::string>{"--greeting-delay", "3", "--data-delay", "3", "--user",
