@@ -118,8 +118,8 @@ std::vector<uint32_t> GtkBackend::screen_area(Rect area) {
   if (!shot) return pixels;
   const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
   const guchar* data = gdk_pixbuf_read_pixels(shot);
-  for (int y = 0; y < area.height; ++y)
-    for (int x = 0; x < area.width; ++x) {
+  for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
       const guchar* p = data + y * stride + x * channels;
       pixels.push_back((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
     }

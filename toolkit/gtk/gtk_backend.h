@@ -46,7 +46,9 @@ class GtkBackend : public Backend {
   static std::optional<uint32_t> screen_pixel(int x, int y);
   // The face the transparent painter's "宋体" comes out as here.
   static std::string song_family();
-  // The pixels of a screen area as 0xRRGGBB, row by row.
+  // The pixels of a screen area as 0xRRGGBB, row by row: the screen's own
+  // pixels, so an area on a screen of two pixels per point (GDK_SCALE=2)
+  // gives twice as many in each direction.
   static std::vector<uint32_t> screen_area(Rect area);
   // How many top-level windows of this process are shown (tests: a page
   // must not open a window of its own).

@@ -57,8 +57,8 @@ constexpr std::size_t kSharedKept = 12;
 }  // namespace
 
 bool PictureCache::SharedKey::operator<(const SharedKey& o) const {
-  return std::tie(hash, size, box.width, box.height, fit, on_server) <
-         std::tie(o.hash, o.size, o.box.width, o.box.height, o.fit, o.on_server);
+  return std::tie(hash, size, box.width, box.height, fit, scale, on_server) <
+         std::tie(o.hash, o.size, o.box.width, o.box.height, o.fit, o.scale, o.on_server);
 }
 
 PictureCache::~PictureCache() {
@@ -103,9 +103,20 @@ void PictureCache::forget(const Control& c) {
 
 namespace {
 
-// The same pixels on the surface's kind of the screen surface.
+// The pixels per point of the surface being painted (2 on a HiDPI screen).
+int scale_of(cairo_surface_t* screen) {
+  double x = 1, y = 1;
+  if (screen) cairo_surface_get_device_scale(screen, &x, &y);
+  return std::max(1, static_cast<int>(std::lround(x)));
+}
+
+// The same pixels on the surface's kind of the screen surface. Sizes are in
+// points: a surface made similar to the screen takes its scale.
 cairo_surface_t* moved_to(cairo_surface_t* image, cairo_surface_t* screen) {
-  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(image, &sx, &sy);
+  const int w = static_cast<int>(std::lround(cairo_image_surface_get_width(image) / sx));
+  const int h = static_cast<int>(std::lround(cairo_image_surface_get_height(image) / sy));
   cairo_surface_t* moved = cairo_surface_create_similar(screen, CAIRO_CONTENT_COLOR_ALPHA, w, h);
   if (cairo_surface_status(moved) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(moved);
@@ -125,13 +136,15 @@ cairo_surface_t* moved_to(cairo_surface_t* image, cairo_surface_t* screen) {
 PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes& bytes, Size box,
                                        Fit fit, cairo_surface_t* screen) {
   if (bytes.empty() || box.width <= 0 || box.height <= 0) return {};
+  const int scale = scale_of(screen);
   auto [it, made] = entries_.try_emplace({&c, slot});
   Entry& e = it->second;
-  if (!made && e.box == box && e.fit == fit) return e.placed;
+  if (!made && e.box == box && e.fit == fit && e.scale == scale) return e.placed;
   if (e.placed.surface) cairo_surface_destroy(e.placed.surface);
-  e = Entry{{}, box, fit};
-  // Made ready by a worker: only copied here.
-  const PreparedPicture* ready = slot == kPicture && fit == Fit::kCover ? c.prepared_picture().get() : nullptr;
+  e = Entry{{}, box, fit, scale};
+  // Made ready by a worker (for one pixel per point): only copied here.
+  const PreparedPicture* ready =
+      slot == kPicture && fit == Fit::kCover && scale == 1 ? c.prepared_picture().get() : nullptr;
   if (ready && ready->box == box) {
     e.placed = {surface_from(ready->image), ready->place};
     if (screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE)
@@ -141,7 +154,7 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
   const bool on_server = screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE;
   std::optional<SharedKey> shared_key;
   if (bytes.size() >= kSharedFromBytes) {
-    shared_key = SharedKey{std::hash<std::string_view>{}(bytes), bytes.size(), box, fit, on_server};
+    shared_key = SharedKey{std::hash<std::string_view>{}(bytes), bytes.size(), box, fit, scale, on_server};
     if (auto found = shared_.find(*shared_key); found != shared_.end()) {
       found->second.used = ++uses_;
       e.placed = found->second.placed;
@@ -149,7 +162,7 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
       return e.placed;
     }
   }
-  e.placed = make(bytes, box, fit, screen);
+  e.placed = make(bytes, box, fit, screen, scale);
   if (shared_key && e.placed.surface) {
     if (shared_.size() >= kSharedKept) {
       auto oldest = std::min_element(shared_.begin(), shared_.end(),
@@ -163,7 +176,34 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
   return e.placed;
 }
 
-PictureCache::Placed PictureCache::make(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen) {
+PictureCache::Placed PictureCache::make(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen,
+                                        int scale) {
+  if (scale > 1 && fit != Fit::kOwnSize) {
+    // Placed by the picture's own size, in points, as on any screen; then
+    // decoded and scaled for the screen's pixels.
+    const std::optional<Size> natural = picture_size(bytes);
+    if (!natural || natural->width <= 0 || natural->height <= 0) return {};
+    const Rect place = fit == Fit::kBackground ? background_placement(*natural, box)
+                       : fit == Fit::kCover    ? cover_placement(*natural, box)
+                                               : Rect{0, 0, box.width, box.height};
+    if (place.width <= 0 || place.height <= 0) return {};
+    const Size pixels{place.width * scale, place.height * scale};
+    auto img = decode_picture(bytes, pixels);
+    if (!img) return {};
+    cairo_surface_t* decoded = surface_from(*img);
+    Placed placed{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height), place};
+    cairo_t* cr = cairo_create(placed.surface);
+    cairo_scale(cr, static_cast<double>(pixels.width) / img->width, static_cast<double>(pixels.height) / img->height);
+    cairo_set_source_surface(cr, decoded, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(decoded);
+    cairo_surface_set_device_scale(placed.surface, scale, scale);
+    if (screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE)
+      placed.surface = moved_to(placed.surface, screen);
+    return placed;
+  }
   Placed placed;
   // A picture scaled to its box is decoded no larger than it must be; a
   // picture at its own size no further than the box shows it.

@@ -68,8 +68,10 @@ class PictureCache {
   void forget(const Control& c);
 
  private:
-  // Decodes and places a picture (no caching).
-  static Placed make(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen);
+  // Decodes and places a picture (no caching). `scale`: the screen's
+  // scale factor; a picture scaled to its box is decoded for that many
+  // pixels per point, so that it stays sharp on a HiDPI screen.
+  static Placed make(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen, int scale);
   struct Caption {
     CaptionKey key;
     cairo_surface_t* surface = nullptr;
@@ -79,6 +81,7 @@ class PictureCache {
     Placed placed;
     Size box;  // the box it was made for
     Fit fit = Fit::kOwnSize;
+    int scale = 1;
   };
   std::map<std::pair<const Control*, int>, Entry> entries_;
   // Large pictures (the skins) as drawn, by their content: a picture shown
@@ -88,6 +91,7 @@ class PictureCache {
     std::size_t hash = 0, size = 0;
     Size box;
     Fit fit = Fit::kOwnSize;
+    int scale = 1;
     bool on_server = false;
     bool operator<(const SharedKey& o) const;
   };
