@@ -3,6 +3,7 @@
 // button does.
 #include <memory>
 
+#include "art/setup.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "setup/install_run.h"
@@ -10,6 +11,7 @@
 #include "setup/payload_blob.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/gtk_backend.h"
+#include "toolkit/picture.h"
 
 int main() {
   using namespace velk;
@@ -17,6 +19,8 @@ int main() {
   // The archive's temporary file of a run killed while writing it.
   RemoveStaleTemporaryFiles(native_path(Installer().run_directory), kTemporaryMarker);
   tk::App app(std::make_unique<tk::GtkBackend>());
+  // The built-in pictures' twins, drawn on a screen of two pixels a point.
+  tk::AddSharpTwins(art::setup::sharp_twins());
   app.set_main_window(InstallWindowDef());
   app.show(InstallWindowDef());
   app.run();

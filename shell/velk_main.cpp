@@ -5,17 +5,31 @@
 
 #include <memory>
 
+#include "art/browser_window.h"
+#include "art/dialogs.h"
+#include "art/main_window.h"
+#include "art/search_bar.h"
+#include "art/site_picker.h"
+#include "art/skin_window.h"
 #include "platform/paths.h"
 #include "shell/main_window.h"
 #include "shell/shared_state.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/gtk_backend.h"
+#include "toolkit/picture.h"
 #include "toolkit/transparent.h"
 
 int main() {
   using namespace velk;
   // 1. The toolkit; the run directory becomes the current directory.
   tk::App app(std::make_unique<tk::GtkBackend>());
+  // The built-in pictures' twins, drawn on a screen of two pixels a point.
+  tk::AddSharpTwins(art::main_window::sharp_twins());
+  tk::AddSharpTwins(art::browser_window::sharp_twins());
+  tk::AddSharpTwins(art::search_bar::sharp_twins());
+  tk::AddSharpTwins(art::dialogs::sharp_twins());
+  tk::AddSharpTwins(art::site_picker::sharp_twins());
+  tk::AddSharpTwins(art::skin_window::sharp_twins());
   if (::chdir(native_path(run_directory()).c_str()) != 0) {
     // Nothing relies on the current directory; every path is built from the
     // run directory.

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace velk::tk {
 
@@ -302,6 +303,23 @@ std::optional<Size> jpeg_size(std::string_view bytes) {
 }
 
 }  // namespace
+
+namespace {
+std::unordered_map<std::string_view, std::string_view>& sharp_twins() {
+  static std::unordered_map<std::string_view, std::string_view> twins;
+  return twins;
+}
+}  // namespace
+
+void AddSharpTwin(std::string_view one, std::string_view two) { sharp_twins()[one] = two; }
+
+std::optional<std::string_view> SharpTwin(std::string_view bytes) {
+  const auto& twins = sharp_twins();
+  if (twins.empty()) return std::nullopt;
+  auto it = twins.find(bytes);
+  if (it == twins.end()) return std::nullopt;
+  return it->second;
+}
 
 std::optional<Size> picture_size(std::string_view b) {
   switch (sniff_picture(b)) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "toolkit/types.h"
@@ -42,6 +44,17 @@ inline constexpr int64_t kBackgroundPixelsAlways = 1'000'000;
 // size from the top left of a control this size, only that part of it is
 // kept (a GIF or JPEG declaring a huge size costs what the control shows).
 std::optional<Image> decode_picture(std::string_view bytes, Size at_least = {}, Size visible = {});
+
+// A picture's twin for screens of two pixels per point: the same picture
+// made at twice its size, drawn in its place there. Both stay in memory
+// for the whole run (built-in pictures); set up before the first window.
+void AddSharpTwin(std::string_view one, std::string_view two);
+// Every pair of a built-in picture folder's sharp_twins() (art/*.h).
+inline void AddSharpTwins(std::span<const std::pair<std::string_view, std::string_view>> twins) {
+  for (const auto& [one, two] : twins) AddSharpTwin(one, two);
+}
+// The twin of pictures with these bytes, or nothing.
+std::optional<std::string_view> SharpTwin(std::string_view bytes);
 
 // The size the picture declares, read from its header alone; nothing for
 // bytes that are no picture.

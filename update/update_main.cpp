@@ -4,10 +4,12 @@
 #include <csignal>
 #include <memory>
 
+#include "art/updater.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/gtk_backend.h"
+#include "toolkit/picture.h"
 #include "update/update_run.h"
 #include "update/updater_window.h"
 
@@ -20,6 +22,8 @@ int main() {
   // download itself stays: the next run resumes it).
   RemoveStaleTemporaryFiles(native_path(run_directory()), kTemporaryMarker);
   tk::App app(std::make_unique<tk::GtkBackend>());
+  // The built-in pictures' twins, drawn on a screen of two pixels a point.
+  tk::AddSharpTwins(art::updater::sharp_twins());
   app.set_main_window(UpdaterWindowDef());
   tk::Form& window = app.show(UpdaterWindowDef());
   app.start_worker([id = window.id(), setup = DefaultUpdaterSetup()](tk::Worker& worker) {

@@ -178,17 +178,27 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
 
 PictureCache::Placed PictureCache::make(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen,
                                         int scale) {
-  if (scale > 1 && fit != Fit::kOwnSize) {
+  // A built-in picture made at two pixels a point draws in its place.
+  const std::optional<std::string_view> twin = scale > 1 ? SharpTwin(bytes) : std::nullopt;
+  if (twin || (scale > 1 && fit != Fit::kOwnSize)) {
     // Placed by the picture's own size, in points, as on any screen; then
     // decoded and scaled for the screen's pixels.
     const std::optional<Size> natural = picture_size(bytes);
     if (!natural || natural->width <= 0 || natural->height <= 0) return {};
     const Rect place = fit == Fit::kBackground ? background_placement(*natural, box)
                        : fit == Fit::kCover    ? cover_placement(*natural, box)
-                                               : Rect{0, 0, box.width, box.height};
+                       : fit == Fit::kStretch  ? Rect{0, 0, box.width, box.height}
+                                               : Rect{0, 0, std::min(natural->width, box.width),
+                                                      std::min(natural->height, box.height)};
     if (place.width <= 0 || place.height <= 0) return {};
     const Size pixels{place.width * scale, place.height * scale};
-    auto img = decode_picture(bytes, pixels);
+    std::optional<Image> img;
+    if (fit == Fit::kOwnSize) {
+      // The twin at its own size, cut where the box ends.
+      img = decode_picture(*twin, {}, pixels);
+    } else {
+      img = decode_picture(twin ? *twin : std::string_view(bytes), pixels);
+    }
     if (!img) return {};
     cairo_surface_t* decoded = surface_from(*img);
     Placed placed{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height), place};

@@ -13,8 +13,8 @@ from PIL import Image
 from .chrome import (ACCENT, ACCENT_DARK, ACCENT_PALE, CLOSE_RED, GLYPH, HOVER_FILL,
                      PILL_RIM, STRIP_BOTTOM, STRIP_TOP, WHITE, draw_emblem,
                      field_frame, rgba, solid)
-from .gif import save_gifs
-from .raster import Canvas, hex_rgb, mix
+from .gif import save_at_both_scales
+from .raster import Canvas, hex_rgb, mix, px
 
 NAV_INK = hex_rgb("#5E6B80")
 BADGE_INK = mix(ACCENT, WHITE, 0.1)
@@ -115,8 +115,8 @@ def address_badge():
     c.rect((x - r, y - 0.55, x + r, y + 0.55), ink)
     image = c.result()
     # Exactly the gap is opaque: resampling bleeds white a pixel sideways.
-    alpha = Image.new("L", BADGE_SIZE, 0)
-    alpha.paste(255, (BADGE_GAP[0], 0, BADGE_GAP[1], h))
+    alpha = Image.new("L", px(BADGE_SIZE), 0)
+    alpha.paste(255, px((BADGE_GAP[0], 0, BADGE_GAP[1], h)))
     image.putalpha(alpha)
     return image
 
@@ -138,4 +138,4 @@ def build():
 
 
 def write_all(art):
-    return save_gifs(build(), art / "browser")
+    return save_at_both_scales(build, art / "browser")

@@ -8,8 +8,8 @@ edges are cut at half coverage, so no halo shows on any skin."""
 from PIL import Image, ImageChops, ImageDraw
 
 from .fonts import cjk
-from .gif import save_gifs
-from .raster import Canvas, hex_rgb, mix
+from .gif import save_at_both_scales
+from .raster import Canvas, hex_rgb, mix, px
 
 ACCENT = hex_rgb("#2B7BE4")
 ACCENT_DARK = hex_rgb("#1F63C6")
@@ -44,7 +44,8 @@ def rgba(colour, alpha=255):
 
 
 def solid(size, colour):
-    return Image.new("RGBA", size, rgba(colour))
+    """A plain piece `size` points large."""
+    return Image.new("RGBA", px(size), rgba(colour))
 
 
 # --- pieces -----------------------------------------------------------------
@@ -58,21 +59,21 @@ def title_strip():
 
 
 def window_frame():
-    image = Image.new("RGBA", WINDOW, (0, 0, 0, 0))
+    image = Image.new("RGBA", px(WINDOW), (0, 0, 0, 0))
     w, h = WINDOW
     ring = solid((w, 1), FRAME)
-    image.paste(ring, (0, 0))
-    image.paste(ring, (0, h - 1))
+    image.paste(ring, px((0, 0)))
+    image.paste(ring, px((0, h - 1)))
     side = solid((1, h), FRAME)
-    image.paste(side, (0, 0))
-    image.paste(side, (w - 1, 0))
+    image.paste(side, px((0, 0)))
+    image.paste(side, px((w - 1, 0)))
     return image
 
 
 def window_backdrop():
     """What lies behind pieces of the title bar: the frame and the strip."""
     backdrop = window_frame()
-    backdrop.paste(title_strip(), STRIP_AT)
+    backdrop.paste(title_strip(), px(STRIP_AT))
     return backdrop
 
 
@@ -212,7 +213,7 @@ def field_frame(width=500):
     c.rounded((1, 1, width - 1, 31), 5, fill=rgba(WHITE))
     image = c.result()
     inner = (INNER[0], INNER[1], width - 3, INNER[3])
-    image.paste(solid((inner[2] - inner[0], inner[3] - inner[1]), WHITE), inner[:2])
+    image.paste(solid((inner[2] - inner[0], inner[3] - inner[1]), WHITE), px(inner[:2]))
     return image
 
 
@@ -288,8 +289,9 @@ def engine_wide(char, name, colour):
 # --- output -----------------------------------------------------------------
 
 def _crop(image, place, size):
+    """The part of `image` at `place`, `size` large (points)."""
     x, y = place
-    return image.crop((x, y, x + size[0], y + size[1]))
+    return image.crop(px((x, y, x + size[0], y + size[1])))
 
 
 def build():
@@ -324,8 +326,8 @@ def build():
     for state in ("normal", "hover"):
         hover = state == "hover"
         pieces[f"go_{state}.gif"] = (go_button(hover), white_behind)
-        pieces[f"search_{state}.gif"] = (search_button(hover), white_behind.crop((0, 0, 26, 26)))
-        pieces[f"engine_drop_{state}.gif"] = (engine_drop(hover), white_behind.crop((0, 0, 24, 26)))
+        pieces[f"search_{state}.gif"] = (search_button(hover), _crop(white_behind, (0, 0), (26, 26)))
+        pieces[f"engine_drop_{state}.gif"] = (engine_drop(hover), _crop(white_behind, (0, 0), (24, 26)))
 
     popup = engine_popup()
     pieces["engine_popup.gif"] = (popup, None)
@@ -344,4 +346,4 @@ def build():
 
 
 def write_all(art):
-    return save_gifs(build(), art / "main")
+    return save_at_both_scales(build, art / "main")

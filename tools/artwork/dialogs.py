@@ -17,8 +17,8 @@ import io
 from .chrome import (ACCENT, ACCENT_DARK, GLYPH, INK, MUTED, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP,
                      WHITE, rgba)
 from .fonts import cjk
-from .gif import save_gifs
-from .raster import Canvas, hex_rgb, mix
+from .gif import for_both_scales, save_gifs, twin_name
+from .raster import Canvas, hex_rgb, mix, px
 
 STRIP_HEIGHT = 40
 BAND_TOP = hex_rgb("#3C8CF0")
@@ -108,8 +108,9 @@ def upgrade_button(hover):
 
 
 def crop(image, place, size):
+    """The part of `image` at `place`, `size` large (points)."""
     x, y = place
-    return image.crop((x, y, x + size[0], y + size[1]))
+    return image.crop(px((x, y, x + size[0], y + size[1])))
 
 
 def jpeg_bytes(image):
@@ -119,12 +120,13 @@ def jpeg_bytes(image):
     return out.getvalue()
 
 
-def write_window_art(folder, back, close_at, pieces=None):
+def write_window_art(folder, back, close_at, pieces=None, scale=1):
     """Writes a window's background as folder/background.jpg and its close
     button (close_normal.gif, close_hover.gif) blended over the background
-    at `close_at`, with any further `pieces` (name -> (picture, backdrop))."""
+    at `close_at`, with any further `pieces` (name -> (picture, backdrop)),
+    all made at `scale` pixels a point (named for it)."""
     folder.mkdir(parents=True, exist_ok=True)
-    path = folder / "background.jpg"
+    path = folder / twin_name("background.jpg", scale)
     path.write_bytes(jpeg_bytes(back))
     close_backdrop = crop(back, close_at, CLOSE_SIZE)
     everything = {
@@ -132,16 +134,20 @@ def write_window_art(folder, back, close_at, pieces=None):
         "close_hover.gif": (close_button(True), close_backdrop),
     }
     everything.update(pieces or {})
-    return [path] + save_gifs(everything, folder)
+    return [path] + save_gifs(everything, folder, scale)
 
 
 def write_all(art):
+    return for_both_scales(lambda scale: _write_dialogs(art, scale))
+
+
+def _write_dialogs(art, scale):
     folder = art / "dialogs"
     folder.mkdir(parents=True, exist_ok=True)
     update = update_background()
     paths = []
     for name, image in (("update_background.jpg", update), ("about_background.jpg", about_background())):
-        path = folder / name
+        path = folder / twin_name(name, scale)
         path.write_bytes(jpeg_bytes(image))
         paths.append(path)
     # The strip is the same in both windows, so one close button serves both.
@@ -153,4 +159,4 @@ def write_all(art):
         "upgrade_normal.gif": (upgrade_button(False), upgrade_backdrop),
         "upgrade_hover.gif": (upgrade_button(True), upgrade_backdrop),
     }
-    return paths + save_gifs(pieces, folder)
+    return paths + save_gifs(pieces, folder, scale)

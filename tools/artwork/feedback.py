@@ -13,6 +13,7 @@ without GIF transparency."""
 from .chrome import (ACCENT, ACCENT_DARK, FIELD_BORDER, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP, WHITE,
                      draw_emblem, rgba)
 from .dialogs import crop, write_window_art
+from .gif import for_both_scales
 from .fonts import cjk
 from .raster import Canvas, hex_rgb
 
@@ -94,10 +95,14 @@ def send_button(fill, text):
 
 
 def write_all(art):
+    return for_both_scales(lambda scale: _write(art, scale))
+
+
+def _write(art, scale):
     back = background()
     send_backdrop = crop(back, SEND_AT, SEND_SIZE)
     return write_window_art(art / "feedback", back, CLOSE_AT, {
         "send_normal.gif": (send_button(ACCENT, SEND_TEXT), send_backdrop),
         "send_hover.gif": (send_button(ACCENT_DARK, SEND_TEXT), send_backdrop),
         "send_busy.gif": (send_button(SEND_IDLE, SENDING_TEXT), send_backdrop),
-    })
+    }, scale)

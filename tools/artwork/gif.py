@@ -76,11 +76,41 @@ def save_gif(rgba, path, backdrop=None, cut=0.5):
     return data
 
 
-def save_gifs(pieces, folder):
-    """Writes {file name: (rgba, backdrop)} into `folder`; returns the paths."""
+def twin_name(name, scale):
+    """The file of a picture made at `scale` pixels a point: name@2x.gif."""
+    if scale == 1:
+        return name
+    stem, dot, ext = name.rpartition(".")
+    return f"{stem}@{scale}x.{ext}"
+
+
+def for_both_scales(write):
+    """Runs write(scale) at one pixel a point and at two (raster.OUT set to
+    it), for pictures and their name@2x twins; returns every path written.
+    What `write` draws gives sizes in points and goes through raster.px()
+    wherever it makes or cuts a piece outside a Canvas."""
+    from . import raster
+    written = []
+    for scale in (1, 2):
+        raster.OUT = scale
+        try:
+            written += write(scale)
+        finally:
+            raster.OUT = 1
+    return written
+
+
+def save_at_both_scales(build, folder):
+    """Writes build()'s pieces into `folder` at both scales."""
+    return for_both_scales(lambda scale: save_gifs(build(), folder, scale))
+
+
+def save_gifs(pieces, folder, scale=1):
+    """Writes {file name: (rgba, backdrop)} into `folder`, named for the
+    scale they were made at; returns the paths."""
     paths = []
     for name, (image, backdrop) in pieces.items():
-        path = folder / name
+        path = folder / twin_name(name, scale)
         save_gif(image, path, backdrop=backdrop)
         paths.append(path)
     return paths

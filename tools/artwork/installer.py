@@ -24,7 +24,7 @@ from PIL import ImageFilter
 from .chrome import WHITE, rgba
 from .dialogs import crop, jpeg_bytes
 from .fonts import cjk
-from .gif import save_gifs
+from .gif import for_both_scales, save_gifs, twin_name
 from .raster import Canvas, hex_rgb, mix
 
 SIZE = (520, 355)
@@ -114,6 +114,10 @@ def status_picture(top, bottom, mark, text, line=None):
 
 
 def write_all(art):
+    return for_both_scales(lambda scale: _write(art, scale))
+
+
+def _write(art, scale):
     folder = art / "setup"
     folder.mkdir(parents=True, exist_ok=True)
     back = background()
@@ -127,7 +131,7 @@ def write_all(art):
         ("shortcut_failed.jpg", status_picture(hex_rgb("#E0A030"), hex_rgb("#B87A1A"), "tick", "Velk 已安装",
                                                "桌面快捷方式未能创建，点此重试")),
     ):
-        path = folder / name
+        path = folder / twin_name(name, scale)
         path.write_bytes(jpeg_bytes(image))
         paths.append(path)
     close_backdrop = crop(back, CLOSE_AT, CLOSE_SIZE)
@@ -142,7 +146,7 @@ def write_all(art):
         "install_pressed.gif": (text_button(INSTALL_SIZE, "快速安装", GREEN_DARK, 18), install_backdrop),
         "install_disabled.gif": (text_button(INSTALL_SIZE, "快速安装", hex_rgb("#A7B0BD"), 18), install_backdrop),
     })
-    return paths + save_gifs(pieces, folder)
+    return paths + save_gifs(pieces, folder, scale)
 
 
 def program_icon():

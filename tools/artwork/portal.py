@@ -13,8 +13,8 @@ from PIL import Image
 from . import skins
 from .chrome import CARD_BORDER, INK, MUTED, rgba
 from .fonts import cjk
-from .gif import save_gif
-from .raster import Canvas, hex_rgb
+from .gif import for_both_scales, save_gif, twin_name
+from .raster import Canvas, hex_rgb, px
 
 PANEL = (620, 340)
 FOCUS = (6, 6, 298, 198)
@@ -111,14 +111,14 @@ def video_strip(size, opacity):
 def video_pieces():
     """{file name: (RGBA image, backdrop)} for art/main/."""
     panel = video_panel()
-    focus_backdrop = Image.new("RGBA", (414, 34), rgba(hex_rgb("#222A35")))
+    focus_backdrop = Image.new("RGBA", px((414, 34)), rgba(hex_rgb("#222A35")))
     return {
         "video_panel.gif": (panel, None),
         "video_quick_head.gif": (video_head("焦点快看"), None),
         "video_rank_head.gif": (video_head("热播榜"), None),
         "video_quick_mark.gif": (video_quick_mark(), None),
         "video_rank_numbers.gif": (video_rank_numbers(), None),
-        "video_thumb_strip.gif": (video_strip((101, 31), 0.55), Image.new("RGBA", (101, 31), rgba(hex_rgb("#222A35")))),
+        "video_thumb_strip.gif": (video_strip((101, 31), 0.55), Image.new("RGBA", px((101, 31)), rgba(hex_rgb("#222A35")))),
         "video_title_strip.gif": (video_strip((414, 34), 0.55), focus_backdrop),
     }
 
@@ -175,15 +175,23 @@ def demo_picture(size, scene, seed, word):
     return c.result().convert("RGB")
 
 
-def write_all(root):
+def _write_panels(root, scale):
+    """The panels' built-in pictures at `scale` pixels a point."""
     paths = []
-    card = root / "art" / "main" / "news_panel.gif"
+    card = root / "art" / "main" / twin_name("news_panel.gif", scale)
     save_gif(news_card(), card)
     paths.append(card)
     for name, (image, backdrop) in video_pieces().items():
-        path = root / "art" / "main" / name
+        path = root / "art" / "main" / twin_name(name, scale)
         save_gif(image, path, backdrop=backdrop)
         paths.append(path)
+    return paths
+
+
+def write_all(root):
+    # The panels' pictures are built in and get twins; the banners and the
+    # demo pictures are downloaded, as a portal's are, at one size.
+    paths = for_both_scales(lambda scale: _write_panels(root, scale))
     for name, title, line, left, right in BANNERS:
         path = root / "vendor-site" / "tuiguang" / name
         save_gif(banner(title, line, left, right), path)

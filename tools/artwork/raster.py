@@ -4,6 +4,19 @@ from PIL import Image, ImageDraw
 
 SCALE = 4  # artwork is drawn at 4x and downsampled for clean edges
 
+# Pixels per point of the pictures being made: 1 for the pictures every
+# screen gets, 2 for their twins drawn on a HiDPI screen (name@2x.gif).
+# Sizes and places are given in points; px() turns them into pixels where a
+# piece is made or cut outside a Canvas.
+OUT = 1
+
+
+def px(value):
+    """Points to pixels of the pictures being made: a number, or a tuple."""
+    if isinstance(value, (tuple, list)):
+        return type(value)(round(v * OUT) for v in value)
+    return round(value * OUT)
+
 
 def hex_rgb(value):
     value = value.lstrip("#")
@@ -108,8 +121,9 @@ class Canvas:
         return layer
 
     def result(self):
-        """The artwork at its target size (Lanczos, premultiplied alpha)."""
-        return self.image.resize((self.width, self.height), Image.Resampling.LANCZOS)
+        """The artwork at its target size in pixels (Lanczos, premultiplied
+        alpha): its size in points at OUT pixels a point."""
+        return self.image.resize((px(self.width), px(self.height)), Image.Resampling.LANCZOS)
 
 
 def text_width(font, text):

@@ -19,8 +19,9 @@ from PIL import Image
 from .chrome import (GLYPH, PILL_RIM, STRIP_BOTTOM, STRIP_TOP, WHITE, draw_emblem,
                      field_frame, rgba)
 from .fonts import cjk
-from .gif import _palette_of, save_gifs
-from .raster import Canvas, hex_rgb, mix
+from . import raster
+from .gif import _palette_of, save_gifs, twin_name
+from .raster import Canvas, hex_rgb, mix, px
 
 SIZE = (304, 202)
 PANEL_LEFT = 27
@@ -76,8 +77,9 @@ def logo_button(hover, panel):
     # The button's rows lie clear of the panel's rounded corners, so from
     # the panel's first column on its backdrop is the panel.
     x, y = BUTTON_AT
-    backdrop = panel.crop((x, y, x + w, y + h))
-    on_panel = np.broadcast_to(np.arange(w)[None, :] + x >= PANEL_LEFT, (h, w))
+    backdrop = panel.crop(px((x, y, x + w, y + h)))
+    pw, ph = backdrop.size
+    on_panel = np.broadcast_to(np.arange(pw)[None, :] + px(x) >= px(PANEL_LEFT), (ph, pw))
     backdrop.putalpha(Image.fromarray(np.where(on_panel, 255, 0).astype(np.uint8), "L"))
     return image, backdrop
 
@@ -107,12 +109,20 @@ def save_shaped_gif(rgba_image, path):
 
 
 def write_all(art):
+    """At one and, as name@2x twins, at two pixels a point."""
     folder = art / "search_bar"
-    panel = panel_and_logo()
-    paths = [save_shaped_gif(panel, folder / "background.gif")]
-    pieces = {}
-    for state in ("normal", "hover"):
-        image, backdrop = logo_button(state == "hover", panel)
-        pieces[f"logo_{state}.gif"] = (image, backdrop)
-    pieces["search_frame.gif"] = (field_frame(FRAME_SIZE[0]), None)
-    return paths + save_gifs(pieces, folder)
+    paths = []
+    for scale in (1, 2):
+        raster.OUT = scale
+        try:
+            panel = panel_and_logo()
+            paths.append(save_shaped_gif(panel, folder / twin_name("background.gif", scale)))
+            pieces = {}
+            for state in ("normal", "hover"):
+                image, backdrop = logo_button(state == "hover", panel)
+                pieces[f"logo_{state}.gif"] = (image, backdrop)
+            pieces["search_frame.gif"] = (field_frame(FRAME_SIZE[0]), None)
+            paths += save_gifs(pieces, folder, scale)
+        finally:
+            raster.OUT = 1
+    return paths

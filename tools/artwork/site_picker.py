@@ -14,6 +14,7 @@ that is transparent, so the logos behind the button stay in view; and
 white, shown while the pointer is on the button."""
 from .chrome import FRAME, INK, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP, WHITE, rgba
 from .dialogs import write_window_art
+from .gif import for_both_scales, twin_name
 from .fonts import cjk
 from .gif import save_gif
 from .raster import Canvas, hex_rgb, mix
@@ -71,11 +72,16 @@ def label_button(char, label, colour):
 
 
 def write_all(art):
+    return for_both_scales(lambda scale: _write(art, scale))
+
+
+def _write(art, scale):
     folder = art / "site_picker"
-    paths = write_window_art(folder, background(), CLOSE_AT)
+    paths = write_window_art(folder, background(), CLOSE_AT, scale=scale)
     for n, (char, label, colour) in enumerate(CATEGORIES, start=1):
         for name, image in ((f"category_{n}_icon.gif", icon_button(char, colour)),
                             (f"category_{n}_label.gif", label_button(char, label, colour))):
-            save_gif(image, folder / name)
-            paths.append(folder / name)
+            path = folder / twin_name(name, scale)
+            save_gif(image, path)
+            paths.append(path)
     return paths

@@ -14,6 +14,7 @@ transparent inside, so the skin shows through. The close button (40x40 at
 from .chrome import (ACCENT, ACCENT_DARK, FIELD_BORDER, MUTED, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP, WHITE,
                      draw_emblem, rgba)
 from .dialogs import write_window_art
+from .gif import for_both_scales, twin_name
 from .fonts import cjk
 from .gif import save_gif
 from .raster import Canvas
@@ -65,9 +66,14 @@ def selected_mark():
 
 
 def write_all(art):
+    return for_both_scales(lambda scale: _write(art, scale))
+
+
+def _write(art, scale):
     folder = art / "skin_window"
-    paths = write_window_art(folder, background(), CLOSE_AT)
+    paths = write_window_art(folder, background(), CLOSE_AT, scale=scale)
     for name, image in (("save.gif", save_picture()), ("selected.gif", selected_mark())):
-        save_gif(image, folder / name)
-        paths.append(folder / name)
+        path = folder / twin_name(name, scale)
+        save_gif(image, path)
+        paths.append(path)
     return paths

@@ -10,8 +10,8 @@ the bar's outline so the rounded corner shows the same through both."""
 from PIL import ImageChops
 
 from .chrome import rgba
-from .gif import save_gifs
-from .raster import Canvas, hex_rgb
+from .gif import save_at_both_scales
+from .raster import Canvas, hex_rgb, px
 from .tiles import CORNER_RADIUS
 
 WIDTH, HEIGHT = 120, 20
@@ -80,10 +80,10 @@ def build():
     # The bar as the GIF shows it: its pixels opaque or not at half coverage.
     shown = background.copy()
     shown.putalpha(background.getchannel("A").point(lambda a: 255 if a >= 128 else 0))
-    behind = shown.crop((x, y, x + PICK_SIZE[0], y + PICK_SIZE[1]))
+    behind = shown.crop(px((x, y, x + PICK_SIZE[0], y + PICK_SIZE[1])))
     return {"tile_bar.gif": (background, None),
             "tile_pick.gif": (pick_button(), behind)}
 
 
 def write_all(art):
-    return save_gifs(build(), art / "main")
+    return save_at_both_scales(build, art / "main")

@@ -11,6 +11,7 @@ The close button (40x40 at 380,0) is the dialogs' close button blended over
 this strip."""
 from .chrome import FIELD_BORDER, MUTED, STRIP_BOTTOM, STRIP_LINE, STRIP_TOP, WHITE, draw_emblem, rgba
 from .dialogs import write_window_art
+from .gif import for_both_scales
 from .fonts import cjk
 from .raster import Canvas, hex_rgb, mix
 
@@ -56,4 +57,4 @@ def background():
 
 
 def write_all(art):
-    return write_window_art(art / "updater", background(), CLOSE_AT)
+    return for_both_scales(lambda scale: write_window_art(art / "updater", background(), CLOSE_AT, scale=scale))
