@@ -305,19 +305,28 @@ std::optional<Size> jpeg_size(std::string_view bytes) {
 }  // namespace
 
 namespace {
-std::unordered_map<std::string_view, std::string_view>& sharp_twins() {
-  static std::unordered_map<std::string_view, std::string_view> twins;
+// The pairs as handed over, and, once a HiDPI screen first asks, the same
+// by content: a screen of one pixel a point never reads (or pages in) the
+// pictures to hash them.
+struct SharpTwins {
+  std::vector<std::pair<std::string_view, std::string_view>> added;
+  std::unordered_map<std::string_view, std::string_view> by_content;
+  size_t indexed = 0;
+};
+SharpTwins& sharp_twins() {
+  static SharpTwins twins;
   return twins;
 }
 }  // namespace
 
-void AddSharpTwin(std::string_view one, std::string_view two) { sharp_twins()[one] = two; }
+void AddSharpTwin(std::string_view one, std::string_view two) { sharp_twins().added.emplace_back(one, two); }
 
 std::optional<std::string_view> SharpTwin(std::string_view bytes) {
-  const auto& twins = sharp_twins();
-  if (twins.empty()) return std::nullopt;
-  auto it = twins.find(bytes);
-  if (it == twins.end()) return std::nullopt;
+  SharpTwins& twins = sharp_twins();
+  for (; twins.indexed < twins.added.size(); ++twins.indexed)
+    twins.by_content[twins.added[twins.indexed].first] = twins.added[twins.indexed].second;
+  auto it = twins.by_content.find(bytes);
+  if (it == twins.by_content.end()) return std::nullopt;
   return it->second;
 }
 

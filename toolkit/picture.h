@@ -53,7 +53,7 @@ void AddSharpTwin(std::string_view one, std::string_view two);
 inline void AddSharpTwins(std::span<const std::pair<std::string_view, std::string_view>> twins) {
   for (const auto& [one, two] : twins) AddSharpTwin(one, two);
 }
-// The twin of pictures with these bytes, or nothing.
+// The twin of pictures with these bytes, or nothing. GUI thread.
 std::optional<std::string_view> SharpTwin(std::string_view bytes);
 
 // The size the picture declares, read from its header alone; nothing for
