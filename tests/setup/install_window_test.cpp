@@ -322,7 +322,10 @@ TEST_F(Installer, TheShortcutStartsVelkThroughGioWhateverTheFolderIsCalled) {
     SCOPED_TRACE(name);
     const std::string folder = dir_.native() + "/base/" + name + "/qz7";
     fs::create_directories(folder);
-    std::ofstream(folder + "/Velk") << "#!/bin/sh\necho \"$0\" > '" << ran << "'\n";
+    // Written aside and renamed: the test never reads a file the shell has
+    // made but not yet written.
+    std::ofstream(folder + "/Velk") << "#!/bin/sh\necho \"$0\" > '" << ran << ".part' && mv '" << ran << ".part' '"
+                                    << ran << "'\n";
     fs::permissions(folder + "/Velk", fs::perms::owner_all);
     fs::remove(ran);
     ASSERT_TRUE(MakeShortcut(setup(), utf8_to_gbk(folder)));
