@@ -22,6 +22,7 @@
 #include "shell/shared_state.h"
 #include "shell/skin_pictures.h"
 #include "shell/tiles.h"
+#include "toolkit/keyboard.h"
 #include "toolkit/transparent.h"
 #include "windows/about_window.h"
 #include "windows/skin_window.h"
@@ -136,15 +137,9 @@ void on_图形按钮18_clicked(EventArgs& e) {
   app().keep_keyboard_on(e.form["意见反馈"]);
 }
 
-bool focus_within(Form& w, const char* container) {
-  for (const Control* c = w.focus(); c; c = c->parent())
-    if (c->name() == container) return true;
-  return false;
-}
-
 void close_menu(Form& w) {
   w["菜单"].move(0, 0, 0, 0);
-  if (focus_within(w, "菜单")) app().keep_keyboard_on(w["图形按钮18"]);
+  if (FocusWithin(w, w["菜单"])) app().keep_keyboard_on(w["图形按钮18"]);
 }
 
 // Escape folds the menu and the search row's popups.
@@ -287,7 +282,7 @@ Form& MainWindow() {
 }
 
 void CollapseSearchPopups(Form& w) {
-  const bool keys_in_popup = focus_within(w, "引擎");
+  const bool keys_in_popup = FocusWithin(w, w["引擎"]);
   w["图形按钮6"].set_visible(true);
   w["引擎"].move(-203, -113);
   w["列表框2"].set_visible(false);

@@ -7,6 +7,7 @@
 #include "shell/engine_popup.h"
 #include "shell/main_window.h"
 #include "shell/shared_state.h"
+#include "toolkit/keyboard.h"
 
 namespace velk {
 
@@ -124,8 +125,7 @@ void on_图片框1_left_pressed(EventArgs& e) {
 // The popup folds; the keyboard's focus, when it was inside, goes back to
 // the engine choice.
 void fold_engine_popup(Form& bar) {
-  const Control* focus = bar.focus();
-  const bool keys_inside = focus && focus->parent() == &bar["引擎"];
+  const bool keys_inside = FocusWithin(bar, bar["引擎"]);
   bar["引擎"].move(-251, -40);
   if (keys_inside) app().keep_keyboard_on(bar["图片框1"]);
 }

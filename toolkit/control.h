@@ -71,6 +71,8 @@ class Control {
   // Children from the bottom of the z-order to the top.
   const std::vector<Control*>& children() const { guard(); return children_; }
   bool is_window() const { return kind_ == Kind::Window; }
+  // Shown on the screen at all (timers and balloon tips never are).
+  bool drawn() const { return kind_ != Kind::Timer && kind_ != Kind::BalloonTip; }
 
   // Geometry, relative to the parent's client area (a window's to the screen).
   int left() const { guard(); return rect_.left; }

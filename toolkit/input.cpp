@@ -13,8 +13,6 @@ bool App::takes_input(const Form& form) const {
 }
 
 namespace {
-bool is_drawn_control(Kind k) { return k != Kind::Timer && k != Kind::BalloonTip; }
-
 // The topmost child of `c` under `p` (in c's client coordinates) that takes
 // input; a hidden or disabled control lets the point through to what lies
 // beneath it.
@@ -22,7 +20,7 @@ Control* hit_in(const Control& c, Point p) {
   const auto& kids = c.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     Control* child = *it;
-    if (!is_drawn_control(child->kind()) || !child->shown() || child->disabled()) continue;
+    if (!child->drawn() || !child->shown() || child->disabled()) continue;
     if (!child->rect().contains(p)) continue;
     Control* deeper = hit_in(*child, {p.x - child->left(), p.y - child->top()});
     return deeper ? deeper : child;

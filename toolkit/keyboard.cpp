@@ -14,15 +14,11 @@ namespace velk::tk {
 
 namespace {
 
-bool is_drawn(const Control& c) { return c.kind() != Kind::Timer && c.kind() != Kind::BalloonTip; }
-
 bool enabled_along(const Control& c) {
   for (const Control* p = &c; p; p = p->parent())
     if (p->disabled()) return false;
   return true;
 }
-
-int reading_line(const Control& c) { return c.reading_place().y / 24; }
 
 bool contains(Rect outer, Rect inner) {
   return !inner.empty() && inner.left >= outer.left && inner.top >= outer.top &&
@@ -49,7 +45,7 @@ bool is_backdrop(const Control& c) {
 
 void gather_children(const Control& c, std::vector<Control*>& into) {
   for (Control* kid : c.children()) {
-    if (!is_drawn(*kid)) continue;
+    if (!kid->drawn()) continue;
     if (is_backdrop(*kid))
       gather_children(*kid, into);
     else
@@ -61,10 +57,8 @@ void gather_children(const Control& c, std::vector<Control*>& into) {
 std::vector<Control*> reading_children(const Control& c) {
   std::vector<Control*> kids;
   gather_children(c, kids);
-  std::stable_sort(kids.begin(), kids.end(), [](const Control* a, const Control* b) {
-    const int la = reading_line(*a), lb = reading_line(*b);
-    return la != lb ? la < lb : a->reading_place().x < b->reading_place().x;
-  });
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](const Control* a, const Control* b) { return ReadsBefore(a->reading_place(), b->reading_place()); });
   return kids;
 }
 
@@ -112,7 +106,7 @@ const Control* lies_on(const Control& s, const std::vector<Control*>& stops) {
 }  // namespace
 
 bool IsTabStop(const Control& c) {
-  if (c.is_window() || !is_drawn(c) || !c.takes_input() || c.kind() == Kind::ListBox) return false;
+  if (c.is_window() || !c.drawn() || !c.takes_input() || c.kind() == Kind::ListBox) return false;
   if (c.access_role() == AccessRole::Decorative || !enabled_along(c) || c.seen_area().empty()) return false;
   // Once its box is open, the box is the stop.
   if (const Control* box = c.key_opens(); box && !box->disabled()) return false;
@@ -145,6 +139,12 @@ std::vector<Control*> FocusOrder(const Form& form, const Control* keep) {
     for (Control* s : list)
       if (std::find(order.begin(), order.end(), s) == order.end()) order.push_back(s);
   return order;
+}
+
+bool FocusWithin(const Form& form, const Control& container) {
+  for (const Control* c = form.focus(); c; c = c->parent())
+    if (c == &container) return true;
+  return false;
 }
 
 Control* StopByArrow(const Form& form, const Control& from, int arrow_key) {

@@ -7,6 +7,13 @@
 
 namespace velk::tk {
 
+// Reading order, for the Tab key and the screen reader alike: lines of 24
+// pixels from the top, left to right in a line.
+inline bool ReadsBefore(Point a, Point b) {
+  const int line_a = a.y / 24, line_b = b.y / 24;
+  return line_a != line_b ? line_a < line_b : a.x < b.x;
+}
+
 // The controls Tab stops at, in reading order: the window's controls
 // taken in lines of 24 pixels from the top, left to right in a line, each
 // container's together in its own place. A stop drawn over a larger one
@@ -19,6 +26,10 @@ std::vector<Control*> FocusOrder(const Form& form, const Control* keep = nullptr
 
 // Whether Tab stops at the control now.
 bool IsTabStop(const Control& c);
+
+// Whether the window's focus is on `container` or inside it (a popup the
+// keyboard is in).
+bool FocusWithin(const Form& form, const Control& container);
 
 // The stop an arrow key (key::kLeft … key::kDown) moves to from `from`:
 // the nearest one that way among the stops sharing its container (a grid

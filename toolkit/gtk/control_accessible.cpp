@@ -78,10 +78,8 @@ struct ReadChild {
 // by the places the window was designed with (which do not move under the
 // reader when a highlight follows the pointer).
 void sort_for_reading(std::vector<ReadChild>& kids) {
-  std::stable_sort(kids.begin(), kids.end(), [](const ReadChild& a, const ReadChild& b) {
-    const int line_a = a.place.y / 24, line_b = b.place.y / 24;
-    return line_a != line_b ? line_a < line_b : a.place.x < b.place.x;
-  });
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](const ReadChild& a, const ReadChild& b) { return ReadsBefore(a.place, b.place); });
 }
 
 // The children a reader meets inside `box`, in reading order. A box left

@@ -30,10 +30,6 @@ void fill_rect(cairo_t* cr, const Rect& r, uint32_t rgb) {
   cairo_fill(cr);
 }
 
-bool is_drawn(const Control& c) {
-  return c.kind() != Kind::Timer && c.kind() != Kind::BalloonTip;
-}
-
 cairo_surface_t* surface_from(const Image& img) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
   cairo_surface_flush(s);
@@ -102,6 +98,19 @@ void PictureCache::forget(const Control& c) {
 }
 
 namespace {
+
+// `decoded` scaled to `to` pixels, on a new image surface; `decoded` goes.
+cairo_surface_t* scaled_copy(cairo_surface_t* decoded, Size from, Size to) {
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, to.width, to.height);
+  cairo_t* cr = cairo_create(out);
+  cairo_scale(cr, static_cast<double>(to.width) / from.width, static_cast<double>(to.height) / from.height);
+  cairo_set_source_surface(cr, decoded, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(decoded);
+  return out;
+}
 
 // The pixels per point of the surface being painted (2 on a HiDPI screen).
 int scale_of(cairo_surface_t* screen) {
@@ -200,15 +209,7 @@ PictureCache::Placed PictureCache::make(const Bytes& bytes, Size box, Fit fit, c
       img = decode_picture(twin ? *twin : std::string_view(bytes), pixels);
     }
     if (!img) return {};
-    cairo_surface_t* decoded = surface_from(*img);
-    Placed placed{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height), place};
-    cairo_t* cr = cairo_create(placed.surface);
-    cairo_scale(cr, static_cast<double>(pixels.width) / img->width, static_cast<double>(pixels.height) / img->height);
-    cairo_set_source_surface(cr, decoded, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(decoded);
+    Placed placed{scaled_copy(surface_from(*img), {img->width, img->height}, pixels), place};
     cairo_surface_set_device_scale(placed.surface, scale, scale);
     if (screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE)
       placed.surface = moved_to(placed.surface, screen);
@@ -234,15 +235,7 @@ PictureCache::Placed PictureCache::make(const Bytes& bytes, Size box, Fit fit, c
   if (place.width == natural.width && place.height == natural.height) {
     placed.surface = decoded;
   } else {
-    placed.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, place.width, place.height);
-    cairo_t* cr = cairo_create(placed.surface);
-    cairo_scale(cr, static_cast<double>(place.width) / natural.width,
-                static_cast<double>(place.height) / natural.height);
-    cairo_set_source_surface(cr, decoded, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(decoded);
+    placed.surface = scaled_copy(decoded, natural, {place.width, place.height});
   }
   if (screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE)
     placed.surface = moved_to(placed.surface, screen);
@@ -449,7 +442,7 @@ void Painter::paint_own(cairo_t* cr, const Control& c) {
 }
 
 void Painter::paint_subtree(cairo_t* cr, const Control& c) {
-  if (!is_drawn(c) || !c.shown() || c.width() <= 0 || c.height() <= 0) return;
+  if (!c.drawn() || !c.shown() || c.width() <= 0 || c.height() <= 0) return;
   cairo_save(cr);
   cairo_translate(cr, c.left(), c.top());
   cairo_rectangle(cr, 0, 0, c.width(), c.height());
