@@ -492,12 +492,20 @@ TEST_F(BrowserEngine, PasswordDialogAlertAndUploadWork) {
     return r;
   });
   view().set_address(server_.url("/private"));
+  // The dialog, laid over the page, puts the keyboard in its user field. Whether the window itself
+  // has the desktop's focus at that moment is up to the window manager (a
+  // window mapped right after another closed may not get it), so the test
+  // clicks the field first, as a user would whose keys went nowhere.
   GtkWidget* user = nullptr;
   ASSERT_TRUE(wait([&] {
     return (user = shown_widget([](GtkWidget* w) {
-              return GTK_IS_ENTRY(w) && gtk_widget_has_focus(w) && !GTK_IS_SEARCH_ENTRY(w);
+              return GTK_IS_ENTRY(w) && gtk_widget_is_focus(w) &&
+                     gtk_widget_get_ancestor(w, g_type_from_name("WebKitWebView"));
             }));
-  }, 10000)) << "no password dialog with the keyboard";
+  }, 10000)) << "no password dialog with the keyboard: " << shown_texts();
+  ASSERT_TRUE(wait([&] { return gtk_widget_get_allocated_width(user) > 1; }, 5000)) << "never laid out";
+  ASSERT_TRUE(xdotool("mousemove " + middle_of(user) + " click 1")) << middle_of(user);
+  ASSERT_TRUE(wait([&] { return gtk_widget_has_focus(user); }, 5000)) << "the window never took the keyboard";
   app_.wait_ms(300);
   GtkBackend::save_screenshot("password_dialog.png");
   // Each step taken in before the next, as a user watching the dialog would.
