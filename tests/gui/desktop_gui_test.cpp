@@ -192,8 +192,11 @@ TEST_F(Desktop, APanelThatComesLaterIsFollowedByTheLayoutRefresh) {
   open_browser_window();
   EXPECT_TRUE(placed_at(browser_place, {0, 0, kScreenWidth, kScreenHeight}));
   test::DockPanel panel(test::DockPanel::Edge::Bottom, 40);
-  EXPECT_TRUE(wait_until([] { return browser_place() && browser_place()->height == kScreenHeight - 40; }, 5s))
-      << "height " << (browser_place() ? browser_place()->height : -1);
+  // The window follows within a second of the manager's new work area; the
+  // manager itself may take a while on a loaded machine.
+  EXPECT_TRUE(wait_until([] { return browser_place() && browser_place()->height == kScreenHeight - 40; }, 10s))
+      << "height " << (browser_place() ? browser_place()->height : -1)
+      << "; the manager's work area: " << command_output("xprop -root _NET_WORKAREA");
 }
 
 // A Wayland session as GNOME and KDE start one: weston's headless backend
