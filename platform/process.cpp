@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -80,5 +81,7 @@ bool run_program_from(int fd) {
   posix_spawn_file_actions_destroy(&actions);
   return started;
 }
+
+void ReleaseFreedMemory() { ::malloc_trim(0); }
 
 }  // namespace velk

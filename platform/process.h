@@ -1,5 +1,5 @@
 #pragma once
-// Starting companion programs.
+// Starting companion programs; the process's own memory.
 #include "platform/text.h"
 
 namespace velk {
@@ -15,5 +15,11 @@ bool run_program(const Text& path);
 // name ends in. False when it cannot be started. The descriptor stays open
 // in the caller.
 bool run_program_from(int fd);
+
+// Gives the memory freed since the last call back to the system. The
+// allocator keeps freed blocks inside its heaps for reuse, so after a burst
+// of work (pictures decoded, pages parsed) they would stay resident while
+// the program idles. Any thread; costs about a millisecond.
+void ReleaseFreedMemory();
 
 }  // namespace velk

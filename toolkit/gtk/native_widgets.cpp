@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "platform/process.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/control_accessible.h"
 #include "toolkit/gtk/velk_box.h"
@@ -94,8 +95,17 @@ Point NativeWidgets::window_point(const Control& c, double x, double y) {
 
 gboolean NativeWidgets::draw_cb(GtkWidget*, cairo_t* cr, ControlView* v) {
   v->owner->painter.paint_control_area(cr, *v->control);
-  if (FormView* fv = form_view(v->control->form()); fv && fv->ringed == v->control)
-    v->owner->painter.paint_focus_ring(cr, *v->control);
+  FormView* fv = form_view(v->control->form());
+  if (fv && !fv->drawn) {
+    fv->drawn = true;
+    // Once the first frame is out, what making the window decoded and laid
+    // out ahead of it is given back.
+    g_idle_add_full(G_PRIORITY_LOW, +[](gpointer) -> gboolean {
+      ReleaseFreedMemory();
+      return G_SOURCE_REMOVE;
+    }, nullptr, nullptr);
+  }
+  if (fv && fv->ringed == v->control) v->owner->painter.paint_focus_ring(cr, *v->control);
   return FALSE;  // children draw next
 }
 

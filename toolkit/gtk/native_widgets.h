@@ -49,6 +49,7 @@ struct FormView {
   Point clip;                  // where that part starts inside the model's window
   std::optional<Rect> held_move;  // a move that waits for the native window's new size
   const Control* ringed = nullptr;  // the drawn control showing the focus ring
+  bool drawn = false;               // the window has had its first frame
   std::map<const Control*, std::unique_ptr<ControlView>> views;
   ControlView* view(const Control& c) {
     auto it = views.find(&c);
