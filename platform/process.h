@@ -18,8 +18,10 @@ bool run_program_from(int fd);
 
 // Gives the memory freed since the last call back to the system. The
 // allocator keeps freed blocks inside its heaps for reuse, so after a burst
-// of work (pictures decoded, pages parsed) they would stay resident while
-// the program idles. Any thread; costs about a millisecond.
+// of work (a window's pictures decoded, its text laid out) they would stay
+// resident while the program idles. It walks every heap under its lock, a
+// few milliseconds on a large one: call it once a burst is over, not per
+// task.
 void ReleaseFreedMemory();
 
 }  // namespace velk

@@ -6,7 +6,6 @@
 
 #include <future>
 
-#include "platform/process.h"
 #include "toolkit/app.h"
 
 namespace velk::tk {
@@ -129,8 +128,6 @@ void App::start_worker(std::function<void(Worker&)> routine) {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNiceness);
     Worker worker(*this);
     routine(worker);
-    // What the work decoded and parsed is freed by now; resident no longer.
-    ReleaseFreedMemory();
     std::lock_guard lock(mutex_);
     --live_workers_;
     cv_.notify_all();  // under the lock: App may be destroyed right after
