@@ -492,10 +492,11 @@ TEST_F(BrowserEngine, PasswordDialogAlertAndUploadWork) {
     return r;
   });
   view().set_address(server_.url("/private"));
-  // The dialog, laid over the page, puts the keyboard in its user field. Whether the window itself
-  // has the desktop's focus at that moment is up to the window manager (a
-  // window mapped right after another closed may not get it), so the test
-  // clicks the field first, as a user would whose keys went nowhere.
+  // The dialog, laid over the page, puts the keyboard in its user field.
+  // Whether the window itself has the desktop's focus at that moment is up
+  // to the window manager (a window mapped right after another closed may
+  // not get it), so the test clicks the field first, as a user would whose
+  // keys went nowhere.
   GtkWidget* user = nullptr;
   ASSERT_TRUE(wait([&] {
     return (user = shown_widget([](GtkWidget* w) {
