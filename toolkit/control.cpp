@@ -91,7 +91,10 @@ void Control::move(std::optional<int> left, std::optional<int> top, std::optiona
   if (top) r.top = *top;
   if (width && *width != -1) r.width = std::max(0, *width);
   if (height && *height != -1) r.height = std::max(0, *height);
-  if (r == rect_) return;
+  if (r == rect_) {
+    if (is_window()) changed(Prop::GeometryAskedAgain);
+    return;
+  }
   rect_ = r;
   changed(Prop::Geometry);
 }

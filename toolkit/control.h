@@ -25,6 +25,9 @@ namespace velk::tk {
 // What changed, so that a backend redraws only what it must.
 enum class Prop {
   Geometry,
+  // A window's place and size set to what the model already had: a desktop
+  // that changed the native window since is asked again.
+  GeometryAskedAgain,
   Visible,
   Disabled,
   Caption,

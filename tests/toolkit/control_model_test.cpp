@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/toolkit/headless_fixture.h"
 
@@ -59,6 +61,26 @@ TEST_F(ControlModel, MoveKeepsOmittedValuesAndMinusOneSizes) {
     lower.move(c.l, c.t, c.w, c.h);
     EXPECT_EQ(lower.rect(), c.expected) << c.what;
   }
+}
+
+// A window manager may have given the native window another size since: a
+// window set to the place and size it already has is asked of the desktop
+// again. A control inside a window is the program's own and is not.
+TEST_F(ControlModel, AWindowSetToItsOwnPlaceIsAskedAgainAControlIsNot) {
+  Form& f = form();
+  std::vector<std::pair<std::string, Prop>> told;
+  backend().on_change = [&](Control& c, Prop what) {
+    if (what == Prop::Geometry || what == Prop::GeometryAskedAgain) told.emplace_back(c.name(), what);
+  };
+  f.window().set_height(f.window().height());
+  f["下层"].move(10, 10, 120, 120);
+  f.window().set_height(310);
+  backend().on_change = nullptr;
+  const std::vector<std::pair<std::string, Prop>> expected{
+      {f.window().name(), Prop::GeometryAskedAgain},
+      {f.window().name(), Prop::Geometry},
+  };
+  EXPECT_EQ(told, expected);
 }
 
 TEST_F(ControlModel, PicturesReadBackTheExactBytes) {

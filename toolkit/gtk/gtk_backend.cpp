@@ -88,6 +88,9 @@ void GtkBackend::control_changed(Control& c, Prop what) {
     case Prop::Geometry:
       if (v) widgets_->sync_geometry(*fv, *v);
       break;
+    case Prop::GeometryAskedAgain:
+      widgets_->ask_size_again(*fv);
+      return;  // nothing to draw unless the size changes
     case Prop::Visible:
       if (c.is_window()) {
         if (c.visible()) {

@@ -48,6 +48,7 @@ struct FormView {
   GtkWidget* frame = nullptr;  // the window's part on the screen, holding the window's own box
   Point clip;                  // where that part starts inside the model's window
   std::optional<Rect> held_move;  // a move that waits for the native window's new size
+  Size asked;                     // the native size last asked of the window manager
   const Control* ringed = nullptr;  // the drawn control showing the focus ring
   bool drawn = false;               // the window has had its first frame
   std::map<const Control*, std::unique_ptr<ControlView>> views;
@@ -76,6 +77,8 @@ class NativeWidgets {
   void build_window(FormView& fv);
   // The model's place and size given to the window manager.
   void place_window(FormView& fv);
+  // The same again, when the manager has given the window another size.
+  void ask_size_again(FormView& fv);
   // Model values into the widgets.
   void sync_visibility(ControlView& v);
   void sync_geometry(FormView& fv, ControlView& v);

@@ -151,6 +151,7 @@ void NativeWidgets::place_window(FormView& fv) {
       native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN) &&
       (shown.width != screen.width || shown.height != screen.height))
     gtk_window_unfullscreen(GTK_WINDOW(fv.window));
+  fv.asked = {width, height};
   velk_box_set_size(VELK_BOX(fv.frame), width, height);
   gtk_window_set_default_size(GTK_WINDOW(fv.window), width, height);
   gtk_window_resize(GTK_WINDOW(fv.window), width, height);
@@ -167,6 +168,18 @@ void NativeWidgets::place_window(FormView& fv) {
   else
     gtk_window_move(GTK_WINDOW(fv.window), shown.left, shown.top);
   apply_shape(fv);
+}
+
+// A manager may answer a request with another size, or size the window back
+// later (openbox, when a panel's strut changes as a window asks to fit the
+// new work area). The program asking again is then sent on: GTK itself
+// passes a size on only when it differs from the one it passed last.
+void NativeWidgets::ask_size_again(FormView& fv) {
+  GdkWindow* native = gtk_widget_get_window(fv.window);
+  if (!native || !gtk_widget_get_mapped(fv.window)) return;
+  if (Size{gdk_window_get_width(native), gdk_window_get_height(native)} == fv.asked) return;
+  place_window(fv);
+  gdk_window_resize(native, fv.asked.width, fv.asked.height);
 }
 
 void NativeWidgets::apply_shape(FormView& fv) {
