@@ -1,9 +1,10 @@
 #include "platform/http.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <mutex>
+#include <thread>
+
+#include "platform/curl_library.h"
 
 namespace velk {
 namespace {
@@ -30,32 +31,35 @@ std::size_t write_body_cb(char* data, std::size_t size, std::size_t count, void*
 }
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  const CurlLibrary* c;
+  void operator()(CURL* easy) const { c->easy_cleanup(easy); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlLibrary* c;
+  void operator()(curl_slist* list) const { c->slist_free_all(list); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  const CurlLibrary* c;
+  void operator()(CURLM* multi) const { c->multi_cleanup(multi); }
 };
 
 // Runs one transfer on a multi handle, so that HttpCancel can wake it.
-CURLcode perform(CURL* easy, HttpCancel* cancel) {
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+CURLcode perform(const CurlLibrary& c, CURL* easy, HttpCancel* cancel) {
+  std::unique_ptr<CURLM, MultiDeleter> multi(c.multi_init(), MultiDeleter{&c});
+  if (!multi || c.multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
   if (cancel && !cancel->attach(multi.get())) {
-    curl_multi_remove_handle(multi.get(), easy);
+    c.multi_remove_handle(multi.get(), easy);
     return CURLE_ABORTED_BY_CALLBACK;
   }
   CURLcode result = CURLE_OK;
   for (bool done = false; !done;) {
     int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    if (c.multi_perform(multi.get(), &running) != CURLM_OK) {
       result = CURLE_RECV_ERROR;
       break;
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+    while (CURLMsg* message = c.multi_info_read(multi.get(), &left)) {
       if (message->msg == CURLMSG_DONE) {
         result = message->data.result;
         done = true;
@@ -66,10 +70,10 @@ CURLcode perform(CURL* easy, HttpCancel* cancel) {
       result = CURLE_ABORTED_BY_CALLBACK;
       break;
     }
-    curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);  // also ends on a wake-up
+    c.multi_poll(multi.get(), nullptr, 0, 1000, nullptr);  // also ends on a wake-up
   }
   if (cancel) cancel->detach();
-  curl_multi_remove_handle(multi.get(), easy);
+  c.multi_remove_handle(multi.get(), easy);
   return result;
 }
 
@@ -78,7 +82,8 @@ CURLcode perform(CURL* easy, HttpCancel* cancel) {
 void HttpCancel::cancel() {
   std::lock_guard lock(mutex_);
   cancelled_ = true;
-  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  // A transfer is attached only once the library is loaded.
+  if (multi_) LoadedCurl()->multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 bool HttpCancel::cancelled() const {
@@ -98,10 +103,11 @@ void HttpCancel::detach() {
   multi_ = nullptr;
 }
 
-void init_http() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+void StartLoadingHttp() {
+  std::thread([] { LoadedCurl(); }).detach();
 }
+
+void init_http() { LoadedCurl(); }
 
 std::string escape_url(const Text& url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -120,9 +126,11 @@ std::string escape_url(const Text& url) {
 }
 
 HttpResponse http_get(const HttpRequest& request) {
-  init_http();
   HttpResponse response;
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  const CurlLibrary* library = LoadedCurl(&response.error);
+  if (!library) return response;
+  const CurlLibrary& c = *library;
+  std::unique_ptr<CURL, EasyDeleter> easy(c.easy_init(), EasyDeleter{&c});
   if (!easy) {
     response.error = "cannot create a transfer";
     return response;
@@ -130,12 +138,12 @@ HttpResponse http_get(const HttpRequest& request) {
   Transfer transfer;
   transfer.max_body_bytes = request.limits.max_body_bytes;
 
-  std::unique_ptr<curl_slist, ListDeleter> headers;
+  std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{&c});
   if (request.no_cache) {
-    curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    curl_slist* list = c.slist_append(nullptr, "Cache-Control: no-cache");
     if (list) {
       headers.reset(list);
-      if (curl_slist_append(list, "Pragma: no-cache") == nullptr) headers.reset();
+      if (c.slist_append(list, "Pragma: no-cache") == nullptr) headers.reset();
     }
     if (!headers) {
       response.error = "out of memory";
@@ -145,22 +153,22 @@ HttpResponse http_get(const HttpRequest& request) {
 
   const std::string url = escape_url(request.url);
   CURL* h = easy.get();
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.limits.max_redirects);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.limits.connect_timeout_ms);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.limits.total_timeout_ms);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body_cb);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  if (!request.user_agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, request.user_agent.c_str());
-  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  c.easy_setopt(h, CURLOPT_URL, url.c_str());
+  c.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  c.easy_setopt(h, CURLOPT_MAXREDIRS, request.limits.max_redirects);
+  c.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.limits.connect_timeout_ms);
+  c.easy_setopt(h, CURLOPT_TIMEOUT_MS, request.limits.total_timeout_ms);
+  c.easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body_cb);
+  c.easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  if (!request.user_agent.empty()) c.easy_setopt(h, CURLOPT_USERAGENT, request.user_agent.c_str());
+  if (headers) c.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-  CURLcode result = perform(h, request.cancel);
+  CURLcode result = perform(c, h, request.cancel);
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  c.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   response.status = status;
   response.connected = status != 0;
   response.complete = result == CURLE_OK;
@@ -171,7 +179,7 @@ HttpResponse http_get(const HttpRequest& request) {
   } else if (result == CURLE_ABORTED_BY_CALLBACK) {
     response.error = "cancelled";
   } else if (result != CURLE_OK) {
-    response.error = curl_easy_strerror(result);
+    response.error = c.easy_strerror(result);
   }
   return response;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP GET on libcurl, safe to call from any thread.
+// HTTP GET on libcurl (loaded by the first request), safe to call from any
+// thread.
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -63,8 +64,15 @@ Bytes download_url(const Text& url, const HttpLimits& limits = HttpLimits{}, Htt
 // The URL as sent: bytes of 0x80 and above, spaces and tabs percent-escaped.
 std::string escape_url(const Text& url);
 
-// Initialises libcurl; http_get calls it too. Call it early in main, before
-// other threads start, if other code of the process uses libcurl directly.
+// Loads and initialises libcurl on a helper thread, so that the first
+// transfer finds it ready (the home window's start-up fetches the version
+// page on the GUI thread): called first thing in main, it overlaps the
+// toolkit's own start.
+void StartLoadingHttp();
+
+// Loads and initialises libcurl; http_get does so itself. A program whose
+// own code also calls libcurl calls it early in main, before other threads
+// start.
 void init_http();
 
 }  // namespace velk

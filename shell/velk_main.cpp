@@ -11,6 +11,7 @@
 #include "art/search_bar.h"
 #include "art/site_picker.h"
 #include "art/skin_window.h"
+#include "platform/http.h"
 #include "platform/paths.h"
 #include "shell/main_window.h"
 #include "shell/shared_state.h"
@@ -21,6 +22,8 @@
 
 int main() {
   using namespace velk;
+  // libcurl loads beside the toolkit's start, for the version page.
+  StartLoadingHttp();
   // 1. The toolkit; the run directory becomes the current directory.
   tk::App app(std::make_unique<tk::GtkBackend>());
   // The built-in pictures' twins, drawn on a screen of two pixels a point.
