@@ -1,6 +1,6 @@
 #pragma once
-// HTTP GET on libcurl (loaded by the first request), safe to call from any
-// thread.
+// HTTP GET on libcurl (loaded at run time: StartLoadingHttp, or else the
+// first request), safe to call from any thread.
 #include <cstddef>
 #include <mutex>
 #include <string>

@@ -48,7 +48,6 @@ struct FormView {
   GtkWidget* frame = nullptr;  // the window's part on the screen, holding the window's own box
   Point clip;                  // where that part starts inside the model's window
   std::optional<Rect> held_move;  // a move that waits for the native window's new size
-  Size asked;                     // the native size last asked of the window manager
   const Control* ringed = nullptr;  // the drawn control showing the focus ring
   bool drawn = false;               // the window has had its first frame
   std::map<const Control*, std::unique_ptr<ControlView>> views;

@@ -52,6 +52,13 @@ void set_modal_hint_cb(GtkWidget* window, gpointer) {
   if (GdkWindow* w = gtk_widget_get_window(window)) gdk_window_set_modal_hint(w, TRUE);
 }
 
+// The part of the model's window on the screen: the native window's place
+// and size (never empty).
+Rect shown_part(const Control& w) {
+  const Rect shown = OnScreenPart(w.rect(), screen_rect());
+  return {shown.left, shown.top, std::max(1, shown.width), std::max(1, shown.height)};
+}
+
 }  // namespace
 
 gboolean NativeWidgets::window_delete_cb(GtkWidget*, GdkEvent*, FormView* fv) {
@@ -134,11 +141,10 @@ void NativeWidgets::build_window(FormView& fv) {
 
 void NativeWidgets::place_window(FormView& fv) {
   Control& w = fv.form->window();
-  const Rect want = w.rect();
   const Rect screen = screen_rect();
-  const Rect shown = OnScreenPart(want, screen);
-  fv.clip = {shown.left - want.left, shown.top - want.top};
-  const int width = std::max(1, shown.width), height = std::max(1, shown.height);
+  const Rect shown = shown_part(w);
+  fv.clip = {shown.left - w.left(), shown.top - w.top()};
+  const int width = shown.width, height = shown.height;
   if (ControlView* root = fv.view(w)) {
     velk_box_set_size(VELK_BOX(root->outer), w.width(), w.height());
     gtk_fixed_move(GTK_FIXED(fv.frame), root->outer, -fv.clip.x, -fv.clip.y);
@@ -151,7 +157,6 @@ void NativeWidgets::place_window(FormView& fv) {
       native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN) &&
       (shown.width != screen.width || shown.height != screen.height))
     gtk_window_unfullscreen(GTK_WINDOW(fv.window));
-  fv.asked = {width, height};
   velk_box_set_size(VELK_BOX(fv.frame), width, height);
   gtk_window_set_default_size(GTK_WINDOW(fv.window), width, height);
   gtk_window_resize(GTK_WINDOW(fv.window), width, height);
@@ -177,9 +182,10 @@ void NativeWidgets::place_window(FormView& fv) {
 void NativeWidgets::ask_size_again(FormView& fv) {
   GdkWindow* native = gtk_widget_get_window(fv.window);
   if (!native || !gtk_widget_get_mapped(fv.window)) return;
-  if (Size{gdk_window_get_width(native), gdk_window_get_height(native)} == fv.asked) return;
+  const Rect asked = shown_part(fv.form->window());
+  if (gdk_window_get_width(native) == asked.width && gdk_window_get_height(native) == asked.height) return;
   place_window(fv);
-  gdk_window_resize(native, fv.asked.width, fv.asked.height);
+  gdk_window_resize(native, asked.width, asked.height);
 }
 
 void NativeWidgets::apply_shape(FormView& fv) {
