@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/curl_library.h"
+#include "platform/start_steps.h"
 
 namespace velk {
 namespace {
@@ -104,7 +105,7 @@ void HttpCancel::detach() {
 }
 
 void StartLoadingHttp() {
-  std::thread([] { LoadedCurl(); }).detach();
+  std::thread([] { LoadedCurl(); NoteStartStep("http loaded"); }).detach();
 }
 
 void init_http() { LoadedCurl(); }

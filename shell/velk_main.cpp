@@ -13,6 +13,7 @@
 #include "art/skin_window.h"
 #include "platform/http.h"
 #include "platform/paths.h"
+#include "platform/start_steps.h"
 #include "shell/main_window.h"
 #include "shell/shared_state.h"
 #include "toolkit/app.h"
@@ -22,10 +23,12 @@
 
 int main() {
   using namespace velk;
+  NoteStartStep("main");
   // libcurl loads beside the toolkit's start, for the version page.
   StartLoadingHttp();
   // 1. The toolkit; the run directory becomes the current directory.
   tk::App app(std::make_unique<tk::GtkBackend>());
+  NoteStartStep("toolkit");
   // The built-in pictures' twins, drawn on a screen of two pixels a point.
   tk::AddSharpTwins(art::main_window::sharp_twins());
   tk::AddSharpTwins(art::browser_window::sharp_twins());
@@ -47,6 +50,7 @@ int main() {
   // 5. The home window; 6. the message loop.
   app.set_main_window(MainWindowDef());  // the window system closing it ends the program
   app.show(MainWindowDef());
+  NoteStartStep("shown");
   app.run();
   app.exit_program(0);
 }

@@ -7,6 +7,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "platform/start_steps.h"
+
 namespace velk::tk {
 
 namespace {
@@ -91,10 +93,12 @@ Form& App::open(const FormDef& def, bool modal) {
   form.mark_open();
   if (modal) form.mark_modal();
   backend_->form_created(form);
+  NoteStartStep("window built");
   for (size_t i = 0; i < def.controls.size(); ++i)
     if (def.controls[i].kind == Kind::Timer && def.controls[i].timer_period > 0)
       form[def.controls[i].name].set_timer_period(def.controls[i].timer_period);
   raise_event(form.window(), Event::Created);
+  NoteStartStep("created event");
   if (form.is_open() && design_visible) form.window().set_visible(true);
   return form;
 }

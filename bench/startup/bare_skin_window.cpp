@@ -11,6 +11,8 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "art/skins.h"
@@ -20,7 +22,24 @@ namespace {
 
 cairo_surface_t* skin = nullptr;
 
+// The start-up steps in the form Velk writes them (platform/start_steps.h).
+void note_start_step(const char* step) {
+  if (!std::getenv("VELK_TRACE_START")) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::fprintf(stderr, "velk start: %s %.3f\n", step, now.tv_sec * 1e3 + now.tv_nsec / 1e6);
+}
+
 gboolean draw_cb(GtkWidget*, cairo_t* cr, gpointer) {
+  static bool painted = false;
+  if (!painted) {
+    painted = true;
+    note_start_step("first paint");
+    g_idle_add_full(G_PRIORITY_LOW, +[](gpointer) -> gboolean {
+      note_start_step("first frame done");
+      return G_SOURCE_REMOVE;
+    }, nullptr, nullptr);
+  }
   const double w = cairo_image_surface_get_width(skin), h = cairo_image_surface_get_height(skin);
   const double scale = std::max(900 / w, 600 / h);
   cairo_save(cr);
@@ -39,7 +58,9 @@ gboolean draw_cb(GtkWidget*, cairo_t* cr, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  note_start_step("main");
   gtk_init(&argc, &argv);
+  note_start_step("toolkit");
   skin = velk::bench::decode_jpeg_fully(velk::art::skins::skin3);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
@@ -53,5 +74,6 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), area);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
+  note_start_step("shown");
   gtk_main();
 }

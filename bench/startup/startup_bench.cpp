@@ -3,7 +3,9 @@
 //   - time to settled: the last damage to the screen (XDamage on the root
 //     window) before 700 ms without any, and the damage events up to then;
 //   - resident memory of the idle window 4 s after that frame (the process
-//     and any children it started).
+//     and any children it started);
+//   - the start-up steps each program reports as they end (VELK_TRACE_START,
+//     platform/start_steps.h): where the time to the first frame goes.
 // Run under an X display:
 //   scripts/with-xvfb build/bench/startup/velk_startup_bench build/tree [runs]
 // Velk is "drawn" when the screen shows tile 1's face at its place: the skin,
@@ -14,12 +16,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,7 +46,26 @@ struct Program {
   std::string path;
   unsigned long drawn_pixel;  // 0xRRGGBB at the watched place once drawn
   std::vector<double> ms, settled_ms, rss_mb;
+  std::map<std::string, std::vector<double>> steps;  // ms after the start, by step
 };
+
+// The steps written to `path` ("velk start: STEP MS", the monotonic clock),
+// the first of each kept, as ms after `t0`.
+std::vector<std::pair<std::string, double>> read_steps(const std::string& path, Clock::time_point t0) {
+  const double t0_ms = std::chrono::duration<double, std::milli>(t0.time_since_epoch()).count();
+  std::vector<std::pair<std::string, double>> steps;
+  std::ifstream in(path);
+  const std::string prefix = "velk start: ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    const size_t space = line.rfind(' ');
+    if (space <= prefix.size()) continue;
+    const std::string step = line.substr(prefix.size(), space - prefix.size());
+    if (std::any_of(steps.begin(), steps.end(), [&](const auto& s) { return s.first == step; })) continue;
+    steps.emplace_back(step, std::atof(line.c_str() + space + 1) - t0_ms);
+  }
+  return steps;
+}
 
 constexpr double kQuietMs = 700;  // settled: no damage for this long
 
@@ -97,8 +120,21 @@ bool run_once(Display* display, int damage_event, Program& p, int run) {
   std::vector<Repaint> seen;
   read_damage(display, damage_event, Clock::now(), seen);
   seen.clear();
+  // Its standard error, for the steps it reports.
+  char log_path[] = "/tmp/velk-startup-steps-XXXXXX";
+  const int log = mkstemp(log_path);
+  if (log < 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
   const auto t0 = Clock::now();
-  if (posix_spawn(&pid, p.path.c_str(), nullptr, nullptr, args, environ) != 0) return false;
+  const int spawned = posix_spawn(&pid, p.path.c_str(), &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(log);
+  if (spawned != 0) {
+    unlink(log_path);
+    return false;
+  }
   bool drawn = false;
   while (Clock::now() - t0 < std::chrono::seconds(15)) {
     read_damage(display, damage_event, t0, seen);
@@ -122,12 +158,18 @@ bool run_once(Display* display, int damage_event, Program& p, int run) {
                 p.label.c_str(), elapsed, p.settled_ms.back(), p.rss_mb.back());
     for (const Repaint& d : seen)
       if (d.ms <= p.settled_ms.back()) std::printf(" %.0f(%ld)", d.ms, d.area);
+    std::printf("\n       steps:");
+    for (const auto& [step, ms] : read_steps(log_path, t0)) {
+      p.steps[step].push_back(ms);
+      std::printf(" %s %.1f,", step.c_str(), ms);
+    }
     std::printf("\n");
   } else {
     std::fprintf(stderr, "run %d %s: never drawn\n", run, p.label.c_str());
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
+  unlink(log_path);
   XDamageDestroy(display, damage_object);
   // The next run must not see this one's pixels.
   while (screen_pixel(display, x, y) == p.drawn_pixel) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -151,12 +193,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   velk::bench::VelkTreeRun tree(argv[1]);
+  setenv("VELK_TRACE_START", "1", 1);
   const long tile_drawn = tree.tile_drawn_colour();
   if (tile_drawn < 0) return 2;
 
   const std::string here = std::filesystem::canonical("/proc/self/exe").parent_path();
-  Program velk{"Velk", tree.program(), static_cast<unsigned long>(tile_drawn), {}, {}, {}};
-  Program bare{"bare", here + "/bare_skin_window", 0x123456, {}, {}, {}};
+  Program velk{"Velk", tree.program(), static_cast<unsigned long>(tile_drawn), {}, {}, {}, {}};
+  Program bare{"bare", here + "/bare_skin_window", 0x123456, {}, {}, {}, {}};
   for (int i = 1; i <= runs; ++i) {
     if (!run_once(display, damage_event, bare, i) || !run_once(display, damage_event, velk, i)) return 1;
   }
@@ -169,5 +212,17 @@ int main(int argc, char** argv) {
               kQuietMs, s_velk, s_bare, s_velk / s_bare);
   std::printf("resident 4 s after drawn:   Velk median %.1f MB, bare GTK window %.1f MB, ratio %.2f\n",
               m_velk, m_bare, m_velk / m_bare);
+  // Where the time goes: each step's median, in Velk's order of steps.
+  std::vector<std::pair<double, std::string>> order;
+  for (const auto& [step, times] : velk.steps) order.emplace_back(median(times), step);
+  std::sort(order.begin(), order.end());
+  std::printf("start-up steps (median ms after the start):\n");
+  for (const auto& [ms, step] : order) {
+    auto b = bare.steps.find(step);
+    if (b != bare.steps.end())
+      std::printf("  %-18s Velk %6.1f   bare %6.1f\n", step.c_str(), ms, median(b->second));
+    else
+      std::printf("  %-18s Velk %6.1f\n", step.c_str(), ms);
+  }
   XCloseDisplay(display);
 }

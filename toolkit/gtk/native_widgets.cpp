@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/process.h"
+#include "platform/start_steps.h"
 #include "toolkit/app.h"
 #include "toolkit/gtk/control_accessible.h"
 #include "toolkit/gtk/velk_box.h"
@@ -98,9 +99,11 @@ gboolean NativeWidgets::draw_cb(GtkWidget*, cairo_t* cr, ControlView* v) {
   FormView* fv = form_view(v->control->form());
   if (fv && !fv->drawn) {
     fv->drawn = true;
+    NoteStartStep("first paint");
     // Once the first frame is out, what making the window decoded and laid
     // out ahead of it is given back.
     g_idle_add_full(G_PRIORITY_LOW, +[](gpointer) -> gboolean {
+      NoteStartStep("first frame done");
       ReleaseFreedMemory();
       return G_SOURCE_REMOVE;
     }, nullptr, nullptr);
