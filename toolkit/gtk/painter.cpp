@@ -42,6 +42,29 @@ cairo_surface_t* surface_from(const Image& img) {
   return s;
 }
 
+// A decoded image's pixels as a surface, without copying them: they are
+// 0xAARRGGBB words with premultiplied colour, which is cairo's ARGB32 on
+// this machine, so the surface takes over the image's buffer.
+cairo_surface_t* surface_from(Image&& img) {
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, img.width) != img.width * 4) return surface_from(img);
+  auto* pixels = new std::vector<uint32_t>(std::move(img.pixels));
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels->data()),
+                                                          CAIRO_FORMAT_ARGB32, img.width, img.height, img.width * 4);
+  static cairo_user_data_key_t owned_pixels;
+  const auto release = [](void* p) { delete static_cast<std::vector<uint32_t>*>(p); };
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    release(pixels);  // an inert error surface, which draws nothing
+    return s;
+  }
+  if (cairo_surface_set_user_data(s, &owned_pixels, pixels, release) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    const Image back{img.width, img.height, std::move(*pixels)};
+    release(pixels);
+    return surface_from(back);
+  }
+  return s;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- cache
@@ -209,7 +232,8 @@ PictureCache::Placed PictureCache::make(const Bytes& bytes, Size box, Fit fit, c
       img = decode_picture(twin ? *twin : std::string_view(bytes), pixels);
     }
     if (!img) return {};
-    Placed placed{scaled_copy(surface_from(*img), {img->width, img->height}, pixels), place};
+    const Size decoded{img->width, img->height};
+    Placed placed{scaled_copy(surface_from(std::move(*img)), decoded, pixels), place};
     cairo_surface_set_device_scale(placed.surface, scale, scale);
     if (screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE)
       placed.surface = moved_to(placed.surface, screen);
@@ -220,8 +244,8 @@ PictureCache::Placed PictureCache::make(const Bytes& bytes, Size box, Fit fit, c
   // picture at its own size no further than the box shows it.
   auto img = fit == Fit::kOwnSize ? decode_picture(bytes, {}, box) : decode_picture(bytes, box);
   if (!img) return {};
-  cairo_surface_t* decoded = surface_from(*img);
   const Size natural{img->width, img->height};
+  cairo_surface_t* decoded = surface_from(std::move(*img));
   img.reset();
   const Rect place = fit == Fit::kBackground ? background_placement(natural, box)
                      : fit == Fit::kCover    ? cover_placement(natural, box)
