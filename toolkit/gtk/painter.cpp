@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "toolkit/app.h"
+#include "toolkit/gtk/drawn_picture_store.h"
 #include "toolkit/gtk/transparent_paint.h"
 #include "toolkit/picture.h"
 
@@ -73,6 +74,11 @@ namespace {
 // Pictures from this size on are shared by content; up to this many are kept.
 constexpr std::size_t kSharedFromBytes = 16 * 1024;
 constexpr std::size_t kSharedKept = 12;
+// Pictures drawn into boxes of this many points or more are kept as drawn
+// between runs: reading them back is a fraction of decoding and scaling
+// them. Only window-sized ones (a skin, a window's frame): the panels'
+// pictures come and go with the portals' pages.
+constexpr long kStoredFromPixels = 250000;
 }  // namespace
 
 bool PictureCache::SharedKey::operator<(const SharedKey& o) const {
@@ -194,7 +200,8 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
       return e.placed;
     }
   }
-  e.placed = make(bytes, box, fit, screen, scale);
+  e.placed = long{box.width} * box.height >= kStoredFromPixels ? make_stored(bytes, box, fit, screen, scale)
+                                                               : make(bytes, box, fit, screen, scale);
   if (shared_key && e.placed.surface) {
     if (shared_.size() >= kSharedKept) {
       auto oldest = std::min_element(shared_.begin(), shared_.end(),
@@ -206,6 +213,29 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
     cairo_surface_reference(e.placed.surface);
   }
   return e.placed;
+}
+
+PictureCache::Placed PictureCache::make_stored(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen,
+                                               int scale) {
+  const DrawnFor how{box, static_cast<int>(fit), scale};
+  Placed placed;
+  if (std::optional<DrawnPicture> stored = DrawnPictureStore::user().load(bytes, how)) {
+    placed = {surface_from(std::move(stored->image)), stored->place};
+    cairo_surface_set_device_scale(placed.surface, scale, scale);
+  } else {
+    placed = make(bytes, box, fit, nullptr, scale);
+    if (!placed.surface) return {};
+    cairo_surface_flush(placed.surface);
+    const int stride = cairo_image_surface_get_stride(placed.surface);
+    const int width = cairo_image_surface_get_width(placed.surface);
+    if (stride == width * 4)
+      DrawnPictureStore::user().keep(bytes, how, placed.place,
+                                     reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(placed.surface)),
+                                     width, cairo_image_surface_get_height(placed.surface));
+  }
+  if (screen && cairo_surface_get_type(screen) != CAIRO_SURFACE_TYPE_IMAGE)
+    placed.surface = moved_to(placed.surface, screen);
+  return placed;
 }
 
 PictureCache::Placed PictureCache::make(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen,

@@ -72,6 +72,9 @@ class PictureCache {
   // scale factor; a picture scaled to its box is decoded for that many
   // pixels per point, so that it stays sharp on a HiDPI screen.
   static Placed make(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen, int scale);
+  // The same, read back from the drawn-picture store when it has it there,
+  // and kept in it when not.
+  static Placed make_stored(const Bytes& bytes, Size box, Fit fit, cairo_surface_t* screen, int scale);
   struct Caption {
     CaptionKey key;
     cairo_surface_t* surface = nullptr;
