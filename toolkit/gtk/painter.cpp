@@ -78,7 +78,7 @@ constexpr std::size_t kSharedKept = 12;
 // between runs: reading them back is a fraction of decoding and scaling
 // them. Only window-sized ones (a skin, a window's frame): the panels'
 // pictures come and go with the portals' pages.
-constexpr long kStoredFromPixels = 250000;
+constexpr long kStoredFromPoints = 250000;
 }  // namespace
 
 bool PictureCache::SharedKey::operator<(const SharedKey& o) const {
@@ -200,7 +200,7 @@ PictureCache::Placed PictureCache::get(const Control& c, Slot slot, const Bytes&
       return e.placed;
     }
   }
-  e.placed = long{box.width} * box.height >= kStoredFromPixels ? make_stored(bytes, box, fit, screen, scale)
+  e.placed = long{box.width} * box.height >= kStoredFromPoints ? make_stored(bytes, box, fit, screen, scale)
                                                                : make(bytes, box, fit, screen, scale);
   if (shared_key && e.placed.surface) {
     if (shared_.size() >= kSharedKept) {
